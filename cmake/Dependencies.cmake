@@ -1,0 +1,64 @@
+# Third-party dependencies. Linux packages serve the host presets; for the
+# Windows preset the header-only libraries are staged from the same packages,
+# GoogleTest is built from Debian's sources, and protobuf and OpenSSL come from
+# the cross builds of scripts/bootstrap.
+
+# GoogleTest, built in our tree with our compiler and flags.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)
+
+if(WIN32)
+  # Stage only these folders: /usr/include itself would pull glibc headers
+  # into the mingw build.
+  set(NOLLARD_STAGED_INCLUDE "${CMAKE_BINARY_DIR}/_deps/include")
+  foreach(dir IN ITEMS spdlog fmt nlohmann)
+    if(NOT EXISTS "/usr/include/${dir}")
+      message(FATAL_ERROR "/usr/include/${dir} is missing: run scripts/bootstrap")
+    endif()
+    file(COPY "/usr/include/${dir}" DESTINATION "${NOLLARD_STAGED_INCLUDE}")
+  endforeach()
+
+  add_library(nollard_fmt INTERFACE)
+  target_include_directories(nollard_fmt SYSTEM INTERFACE "${NOLLARD_STAGED_INCLUDE}")
+  target_compile_definitions(nollard_fmt INTERFACE FMT_HEADER_ONLY)
+
+  add_library(nollard_spdlog INTERFACE)
+  target_link_libraries(nollard_spdlog INTERFACE nollard_fmt)
+  target_compile_definitions(nollard_spdlog INTERFACE SPDLOG_FMT_EXTERNAL)
+
+  add_library(nollard_json INTERFACE)
+  target_include_directories(nollard_json SYSTEM INTERFACE "${NOLLARD_STAGED_INCLUDE}")
+
+  if(NOT NOLLARD_PROTOBUF_PREFIX OR NOT NOLLARD_OPENSSL_PREFIX)
+    message(FATAL_ERROR "cross-built protobuf/OpenSSL not found in ${NOLLARD_DEPS_DIR}: run scripts/bootstrap")
+  endif()
+  find_package(protobuf CONFIG REQUIRED PATHS "${NOLLARD_PROTOBUF_PREFIX}" NO_DEFAULT_PATH)
+  set(OPENSSL_ROOT_DIR "${NOLLARD_OPENSSL_PREFIX}")
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+  find_package(OpenSSL REQUIRED)
+  # Static libcrypto needs the socket and certificate-store libraries.
+  set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+  find_package(ZLIB REQUIRED)
+
+  # Every program links statically: no mingw runtime DLLs are needed under Wine.
+  set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static")
+else()
+  find_package(fmt REQUIRED)
+  find_package(spdlog REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  find_package(Protobuf REQUIRED)
+  find_package(OpenSSL REQUIRED)
+  find_package(ZLIB REQUIRED)
+
+  add_library(nollard_fmt INTERFACE)
+  target_link_libraries(nollard_fmt INTERFACE fmt::fmt)
+  add_library(nollard_spdlog INTERFACE)
+  target_link_libraries(nollard_spdlog INTERFACE spdlog::spdlog)
+  add_library(nollard_json INTERFACE)
+  target_link_libraries(nollard_json INTERFACE nlohmann_json::nlohmann_json)
+endif()
+
+# protoc is the host's, the same version as the cross-built runtime.
+find_program(NOLLARD_PROTOC protoc REQUIRED)
