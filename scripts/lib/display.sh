@@ -2,23 +2,25 @@
 
 nollard_started_xvfb=""
 
-# Uses $DISPLAY when set; otherwise starts Xvfb on a free display number.
+# Uses $DISPLAY when set; otherwise starts Xvfb on a display number it picks
+# itself (-displayfd), so that several runs at once never collide.
 display_start() {
   if [ -n "${DISPLAY:-}" ]; then
     return 0
   fi
-  local n=91
-  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do
-    n=$((n + 1))
-  done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  local number_file
+  number_file="$(mktemp "${TMPDIR:-/tmp}/nollard-display.XXXXXX")"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   nollard_started_xvfb=$!
-  local i
-  for i in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${n}" ] && break
+  local i n=""
+  for i in $(seq 1 200); do
+    n="$(tr -dc '0-9' <"$number_file")"
+    [ -n "$n" ] && break
+    kill -0 "$nollard_started_xvfb" 2>/dev/null || break
     sleep 0.05
   done
-  [ -e "/tmp/.X11-unix/X${n}" ] || fail "Xvfb did not start on :$n"
+  rm -f "$number_file"
+  [ -n "$n" ] || fail "Xvfb did not start"
   export DISPLAY=":$n"
   log "virtual display $DISPLAY"
 }
