@@ -183,8 +183,8 @@ int Listen(const Options& options) {
         return 1;
     }
     // A message-only window: it receives posted and sent messages, shows nothing.
-    const HWND listener = CreateWindowExW(0, window_class.lpszClassName, L"suite_peer", 0, 0, 0,
-                                          0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    const HWND listener = CreateWindowExW(0, window_class.lpszClassName, L"suite_peer", 0, 0, 0, 0,
+                                          0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (listener == nullptr) {
         std::fprintf(stderr, "CreateWindowExW failed: %lu\n", GetLastError());
         return 1;
@@ -209,7 +209,8 @@ int Listen(const Options& options) {
     }
     PrintLine("ready hwnd=" + Hex(reinterpret_cast<unsigned long long>(listener)));
 
-    const UINT_PTR timer = SetTimer(listener, 1, static_cast<UINT>(options.seconds * 1000), nullptr);
+    const UINT_PTR timer =
+        SetTimer(listener, 1, static_cast<UINT>(options.seconds * 1000), nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_TIMER && msg.hwnd == listener && msg.wParam == timer) {

@@ -6,8 +6,7 @@ filesystem_error::filesystem_error(const std::string& what, const path& path1, c
                                    std::error_code code)
     : std::runtime_error(what), code_(code), path1_(path1), path2_(path2) {}
 
-filesystem_error::filesystem_error(const std::string& what, const path& path1,
-                                   std::error_code code)
+filesystem_error::filesystem_error(const std::string& what, const path& path1, std::error_code code)
     : std::runtime_error(what), code_(code), path1_(path1) {}
 
 filesystem_error::filesystem_error(const std::string& what, std::error_code code)

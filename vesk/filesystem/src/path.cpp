@@ -57,8 +57,12 @@ std::string path::string() const {
     return CodeConverterUtf().to_bytes(text.data(), text.size());
 }
 
-std::filesystem::path path::native() const { return *path_; }
+std::filesystem::path path::native() const {
+    return *path_;
+}
 
-bool path::empty() const noexcept { return path_->empty(); }
+bool path::empty() const noexcept {
+    return path_->empty();
+}
 
 }  // namespace vesk::filesystem

@@ -102,7 +102,8 @@ TEST(FilesystemPath, Utf8Text_RoundTrips) {
 
 TEST(FilesystemError, Constructors_KeepMessageCodeAndPaths) {
     const std::error_code code = std::make_error_code(std::errc::no_such_file_or_directory);
-    const filesystem_error both("m", vesk::filesystem::path("a"), vesk::filesystem::path("b"), code);
+    const filesystem_error both("m", vesk::filesystem::path("a"), vesk::filesystem::path("b"),
+                                code);
     const filesystem_error one("m", vesk::filesystem::path("a"), code);
     const filesystem_error none("m", code);
     const filesystem_error copy(both);

@@ -9,13 +9,13 @@
 namespace vesk::util::code_page {
 namespace {
 
-int real_mb2wc(unsigned page, unsigned long flags, const char* text, int length,
-                      wchar_t* out, int capacity) {
+int real_mb2wc(unsigned page, unsigned long flags, const char* text, int length, wchar_t* out,
+               int capacity) {
     return MultiByteToWideChar(page, flags, text, length, out, capacity);
 }
 
-int real_wc2mb(unsigned page, unsigned long flags, const wchar_t* text, int length,
-                      char* out, int capacity, const char* default_char, int* used_default) {
+int real_wc2mb(unsigned page, unsigned long flags, const wchar_t* text, int length, char* out,
+               int capacity, const char* default_char, int* used_default) {
     return WideCharToMultiByte(page, flags, text, length, out, capacity, default_char,
                                used_default);
 }
@@ -130,9 +130,9 @@ facet_result facet_convert(const In* from, const In* from_end, const In*& from_n
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return std::codecvt_base::partial;
     }
-    const int written =
-        convert(static_cast<int>(in_count), to,
-                static_cast<int>(std::min<std::ptrdiff_t>(capacity, std::numeric_limits<int>::max())));
+    const int written = convert(
+        static_cast<int>(in_count), to,
+        static_cast<int>(std::min<std::ptrdiff_t>(capacity, std::numeric_limits<int>::max())));
     if (written == 0) {
         return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? std::codecvt_base::partial
                                                            : std::codecvt_base::error;
@@ -147,13 +147,17 @@ facet_result facet_convert(const In* from, const In* from_end, const In*& from_n
 
 }  // namespace
 
-const platform_calls& real_platform_calls() { return g_real_calls; }
+const platform_calls& real_platform_calls() {
+    return g_real_calls;
+}
 
 scoped_platform_calls::scoped_platform_calls(const platform_calls& calls) : previous_(g_calls) {
     g_calls = &calls;
 }
 
-scoped_platform_calls::~scoped_platform_calls() { g_calls = previous_; }
+scoped_platform_calls::~scoped_platform_calls() {
+    g_calls = previous_;
+}
 
 std::wstring narrow_to_wide(std::uint32_t input_page, const char* text, std::uint64_t length) {
     return convert_whole<std::wstring>(text, length, [&](int n, wchar_t* out, int capacity) {
@@ -165,8 +169,8 @@ std::wstring narrow_to_wide(std::uint32_t input_page, const char* text, std::uin
 std::string wide_to_narrow(std::uint32_t output_page, std::uint32_t flags, const wchar_t* text,
                            std::uint64_t length) {
     return convert_whole<std::string>(text, length, [&](int n, char* out, int capacity) {
-        return g_calls->wide_char_to_multi_byte(output_page, flags, text, n, out, capacity,
-                                                nullptr, nullptr);
+        return g_calls->wide_char_to_multi_byte(output_page, flags, text, n, out, capacity, nullptr,
+                                                nullptr);
     });
 }
 
@@ -180,13 +184,12 @@ facet_result facet_in(std::uint32_t input_page, const char* from, const char* fr
 }
 
 facet_result facet_out(std::uint32_t output_page, std::uint32_t flags, const wchar_t* from,
-                       const wchar_t* from_end, const wchar_t*& from_next, char* to,
-                       char* to_end, char*& to_next) {
+                       const wchar_t* from_end, const wchar_t*& from_next, char* to, char* to_end,
+                       char*& to_next) {
     return facet_convert(from, from_end, from_next, to, to_end, to_next,
                          [&](int n, char* out, int capacity) {
-                             return g_calls->wide_char_to_multi_byte(output_page, flags, from, n,
-                                                                     out, capacity, nullptr,
-                                                                     nullptr);
+                             return g_calls->wide_char_to_multi_byte(
+                                 output_page, flags, from, n, out, capacity, nullptr, nullptr);
                          });
 }
 
@@ -213,8 +216,12 @@ int facet_length(std::uint32_t input_page, const char* from, const char* from_en
     return static_cast<int>(std::min<std::size_t>(max, static_cast<std::size_t>(units)));
 }
 
-void set_last_error(unsigned long code) { SetLastError(code); }
+void set_last_error(unsigned long code) {
+    SetLastError(code);
+}
 
-std::uint32_t file_apis_code_page() { return AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
+std::uint32_t file_apis_code_page() {
+    return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+}
 
 }  // namespace vesk::util::code_page

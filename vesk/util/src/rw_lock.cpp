@@ -11,7 +11,9 @@ namespace vesk::util {
 static_assert(sizeof(SRWLOCK) == sizeof(void*), "SRWLOCK is one pointer");
 
 namespace {
-PSRWLOCK native(void*& word) noexcept { return reinterpret_cast<PSRWLOCK>(&word); }
+PSRWLOCK native(void*& word) noexcept {
+    return reinterpret_cast<PSRWLOCK>(&word);
+}
 }  // namespace
 
 rw_lock::~rw_lock() = default;
@@ -50,7 +52,9 @@ void rw_lock::lock(bool shared) noexcept {
     }
 }
 
-void rw_lock::unlock(bool /*shared*/) noexcept { pthread_rwlock_unlock(&lock_); }
+void rw_lock::unlock(bool /*shared*/) noexcept {
+    pthread_rwlock_unlock(&lock_);
+}
 
 bool rw_lock::try_lock(bool shared) noexcept {
     return (shared ? pthread_rwlock_tryrdlock(&lock_) : pthread_rwlock_trywrlock(&lock_)) == 0;

@@ -69,7 +69,8 @@ bool wide_to_utf8(const wchar_t* text, std::size_t count, std::string& out) {
 // Pads (or, with a precision, first cuts at a character boundary) an
 // already-converted UTF-8 text the way %s would lay it out.
 void append_laid_out(std::string& out, std::string text, const conversion& c) {
-    if (c.has_precision && c.precision >= 0 && static_cast<std::size_t>(c.precision) < text.size()) {
+    if (c.has_precision && c.precision >= 0 &&
+        static_cast<std::size_t>(c.precision) < text.size()) {
         std::size_t cut = static_cast<std::size_t>(c.precision);
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
             --cut;

@@ -202,7 +202,9 @@ TEST(StringCodeConverter, FacetOut_ConvertsAndReportsSmallBuffer) {
     char* out_next = nullptr;
     EXPECT_EQ(converter.out(state, in, in + 2, in_next, out, out + 8, out_next),
               std::codecvt_base::ok);
-    EXPECT_EQ(std::string(out, out_next), "\xC3\xA9" "a");
+    EXPECT_EQ(std::string(out, out_next),
+              "\xC3\xA9"
+              "a");
     EXPECT_EQ(*out_next, '\0');
     EXPECT_EQ(converter.out(state, in, in + 2, in_next, out, out + 1, out_next),
               std::codecvt_base::partial);

@@ -55,7 +55,8 @@ TEST(Features, ConcurrentQueries_KeepExactCounts) {
     }
     EXPECT_EQ(flags.query_count("beta"), static_cast<std::uint32_t>(threads * queries));
     for (int t = 0; t < threads; ++t) {
-        EXPECT_EQ(flags.query_count("key" + std::to_string(t)), static_cast<std::uint32_t>(queries));
+        EXPECT_EQ(flags.query_count("key" + std::to_string(t)),
+                  static_cast<std::uint32_t>(queries));
     }
 }
 

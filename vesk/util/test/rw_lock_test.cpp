@@ -126,9 +126,9 @@ TEST(RwLock, CreateOnce_SixteenThreadsRacing_CreateExactlyOneInstance) {
 TEST(RwLock, CreateOnce_ThrowingFactory_ReleasesLockAndNextAttemptSucceeds) {
     rw_lock lock;
     std::atomic<int*> instance{nullptr};
-    EXPECT_THROW(vesk::util::create_once(instance, lock,
-                                         []() -> int* { throw std::runtime_error("no"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        vesk::util::create_once(instance, lock, []() -> int* { throw std::runtime_error("no"); }),
+        std::runtime_error);
     EXPECT_EQ(instance.load(), nullptr);
     EXPECT_TRUE(try_from_other_thread(lock, false)) << "the lock stayed held after the throw";
     int* created = vesk::util::create_once(instance, lock, [] { return new int(7); });

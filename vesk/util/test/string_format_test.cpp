@@ -62,7 +62,8 @@ TEST(Format, LongResult_IsComplete) {
 
 TEST(Format, DecimalPoint_IsAFullStopUnderACommaLocale) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const char* comma_locales[] = {"German_Germany.1252", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+    const char* comma_locales[] = {"German_Germany.1252", "de_DE.UTF-8", "de_DE.utf8",
+                                   "fr_FR.UTF-8"};
     bool switched = false;
     for (const char* name : comma_locales) {
         if (std::setlocale(LC_ALL, name) != nullptr && std::localeconv()->decimal_point[0] == ',') {

@@ -15,7 +15,9 @@
 namespace {
 
 thread_local std::vector<std::string> t_recorded;
-void record(const std::string& name) { t_recorded.push_back(name); }
+void record(const std::string& name) {
+    t_recorded.push_back(name);
+}
 
 // The calling thread's name as the platform reports it.
 std::string platform_thread_name() {
@@ -53,8 +55,8 @@ TEST(ThreadName, SetTwice_LastNameWinsAndRecorderSeesFullNames) {
         first = platform_thread_name();
         utils::set_current_thread_name("n\xC3\xA9w");
         second = platform_thread_name();
-        EXPECT_EQ(t_recorded, (std::vector<std::string>{"ProcessRestarter win messages thread",
-                                                         "n\xC3\xA9w"}));
+        EXPECT_EQ(t_recorded,
+                  (std::vector<std::string>{"ProcessRestarter win messages thread", "n\xC3\xA9w"}));
     }).join();
     utils::set_thread_name_recorder(nullptr);
 #ifdef _WIN32

@@ -16,7 +16,8 @@ namespace utils::string {
 
 class CodeConverterBase : public std::codecvt<wchar_t, char, std::mbstate_t> {
 public:
-    explicit CodeConverterBase(std::size_t refs) : std::codecvt<wchar_t, char, std::mbstate_t>(refs) {}
+    explicit CodeConverterBase(std::size_t refs)
+        : std::codecvt<wchar_t, char, std::mbstate_t>(refs) {}
 
     // Narrow text of `length` bytes (code_page::until_nul: up to its NUL) as UTF-16.
     virtual std::wstring convert_in(const char* text, std::uint64_t length) const = 0;

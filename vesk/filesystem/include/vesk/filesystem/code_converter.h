@@ -15,7 +15,8 @@ namespace vesk::filesystem {
 
 class CodeConverterBase : public std::codecvt<wchar_t, char, std::mbstate_t> {
 public:
-    explicit CodeConverterBase(std::size_t refs) : std::codecvt<wchar_t, char, std::mbstate_t>(refs) {}
+    explicit CodeConverterBase(std::size_t refs)
+        : std::codecvt<wchar_t, char, std::mbstate_t>(refs) {}
 
     // Narrow text of `length` bytes (code_page::until_nul: up to its NUL) as
     // UTF-16. Throws filesystem_error when the result holds an unpaired
@@ -49,10 +50,9 @@ public:
 class CodeConverterAcpToUtf : public CodeConverterImpl {
 public:
     explicit CodeConverterAcpToUtf(std::uint32_t code_page = 0, std::size_t refs = 0)
-        : CodeConverterImpl(refs,
-                            code_page != 0 ? code_page
-                                           : vesk::util::code_page::file_apis_code_page(),
-                            65001) {}
+        : CodeConverterImpl(
+              refs, code_page != 0 ? code_page : vesk::util::code_page::file_apis_code_page(),
+              65001) {}
 };
 
 // Throws filesystem_error unless every high surrogate of `text` is followed by

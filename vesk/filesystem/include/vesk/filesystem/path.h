@@ -21,8 +21,8 @@ public:
     path(const std::string& text, bool utf8, std::uint32_t code_page);
     path(const char* text, bool utf8, std::uint32_t code_page);
     // Native text, copied unchanged.
-    path(const wchar_t* native);         // NOLINT(google-explicit-constructor)
-    path(const std::wstring& native);    // NOLINT(google-explicit-constructor)
+    path(const wchar_t* native);       // NOLINT(google-explicit-constructor)
+    path(const std::wstring& native);  // NOLINT(google-explicit-constructor)
     path(const path& other);
     path& operator=(const path& other);
     ~path();

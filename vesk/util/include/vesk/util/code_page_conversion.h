@@ -52,10 +52,9 @@ using facet_result = std::codecvt_base::result;
 facet_result facet_in(std::uint32_t input_page, const char* from, const char* from_end,
                       const char*& from_next, wchar_t* to, wchar_t* to_end, wchar_t*& to_next);
 facet_result facet_out(std::uint32_t output_page, std::uint32_t flags, const wchar_t* from,
-                       const wchar_t* from_end, const wchar_t*& from_next, char* to,
-                       char* to_end, char*& to_next);
-int facet_length(std::uint32_t input_page, const char* from, const char* from_end,
-                 std::size_t max);
+                       const wchar_t* from_end, const wchar_t*& from_next, char* to, char* to_end,
+                       char*& to_next);
+int facet_length(std::uint32_t input_page, const char* from, const char* from_end, std::size_t max);
 // Sets the thread's last-error value (for the facet operations that only
 // report success).
 void set_last_error(unsigned long code);
@@ -95,8 +94,7 @@ protected:
     std::codecvt_base::result do_out(state_type&, const wchar_t* from, const wchar_t* from_end,
                                      const wchar_t*& from_next, char* to, char* to_end,
                                      char*& to_next) const override {
-        return facet_out(output_page_, out_flags(), from, from_end, from_next, to, to_end,
-                         to_next);
+        return facet_out(output_page_, out_flags(), from, from_end, from_next, to, to_end, to_next);
     }
     std::codecvt_base::result do_unshift(state_type&, char* to, char*,
                                          char*& to_next) const override {

@@ -27,11 +27,10 @@ constexpr std::uint32_t wide_to_narrow_flags(std::uint32_t output_page, flag_rul
     if (output_page == 54936 || output_page == 65001) {
         return wc_err_invalid_chars;
     }
-    const bool flagless_page = output_page == 50220 || output_page == 50221 ||
-                               output_page == 50222 || output_page == 50225 ||
-                               output_page == 50227 || output_page == 50229 ||
-                               (output_page >= 57002 && output_page <= 57011) ||
-                               output_page == 65000;
+    const bool flagless_page =
+        output_page == 50220 || output_page == 50221 || output_page == 50222 ||
+        output_page == 50225 || output_page == 50227 || output_page == 50229 ||
+        (output_page >= 57002 && output_page <= 57011) || output_page == 65000;
     if (flagless_page && rule == flag_rule::filesystem) {
         return 0;
     }
