@@ -11,7 +11,7 @@
 namespace utils::string {
 namespace {
 
-// One conversion specification of a format, with '*' widths resolved.
+// One %-conversion of a format, with '*' widths resolved.
 struct conversion {
     std::string flags;
     bool has_width = false;
