@@ -52,6 +52,16 @@ else()
   find_package(OpenSSL REQUIRED)
   find_package(ZLIB REQUIRED)
 
+  # Debian's libprotobuf is built without ThreadSanitizer, and protobuf's
+  # headers lay out MapFieldBase differently when __SANITIZE_THREAD__ is
+  # defined: under TSan, code that includes them would disagree with the
+  # library on that layout (and crash on map fields). Code that uses protobuf
+  # keeps the library's view; it is still instrumented.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+    set_property(TARGET protobuf::libprotobuf APPEND PROPERTY
+                 INTERFACE_COMPILE_OPTIONS -U__SANITIZE_THREAD__)
+  endif()
+
   add_library(nollard_fmt INTERFACE)
   target_link_libraries(nollard_fmt INTERFACE fmt::fmt)
   add_library(nollard_spdlog INTERFACE)
