@@ -12,7 +12,9 @@ namespace vesk::util::detail {
 
 inline void log_line(spdlog::level::level_enum level, const char* file, int line,
                      const char* function, const std::string& text) {
-    spdlog::default_logger_raw()->log(spdlog::source_loc{file, line, function}, level, "{}", text);
+    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+        logger->log(spdlog::source_loc{file, line, function}, level, "{}", text);
+    }
 }
 
 }  // namespace vesk::util::detail
