@@ -4,6 +4,8 @@
 
 #include <vesk/filesystem/code_converter.h>
 
+#include "path_grammar.h"
+
 namespace vesk::filesystem {
 namespace {
 
@@ -63,6 +65,43 @@ std::filesystem::path path::native() const {
 
 bool path::empty() const noexcept {
     return path_->empty();
+}
+
+path& path::make_preferred() {
+    std::wstring text = path_->native();
+    for (wchar_t& c : text) {
+        if (c == L'/') {
+            c = grammar::preferred_separator;
+        }
+    }
+    *path_ = std::move(text);
+    return *this;
+}
+
+path path::parent_path() const {
+    const std::wstring& text = path_->native();
+    return path(text.substr(0, grammar::parent_path_length(text)));
+}
+
+path path::root_path() const {
+    const std::wstring& text = path_->native();
+    return path(text.substr(0, grammar::relative_part_start(text)));
+}
+
+bool path::is_absolute() const {
+    return grammar::is_absolute(path_->native());
+}
+
+path path::lexically_relative(const path& base) const {
+    return path(grammar::lexically_relative(path_->native(), base.path_->native()));
+}
+
+bool path::operator!=(const path& other) const {
+    return !grammar::equal(path_->native(), other.path_->native());
+}
+
+path operator/(const path& left, const path& right) {
+    return path(grammar::join(left.native().native(), right.native().native()));
 }
 
 }  // namespace vesk::filesystem

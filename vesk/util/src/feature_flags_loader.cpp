@@ -1,0 +1,138 @@
+#include <vesk/util/feature_flags_loader.h>
+
+#include <utility>
+
+#include <utils/string_format.h>
+#include <nlohmann/json.hpp>
+
+#include "log_line.h"
+
+namespace vesk::util::feature_flags {
+namespace {
+
+// \s of the line grammar: the C locale's white space.
+bool is_space(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_ascii_alnum(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool is_key_inner(char c) noexcept {
+    return is_ascii_alnum(c) || c == ' ' || c == '.' || c == '_';
+}
+
+char ascii_lower(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) noexcept {
+    if (text.size() != lower_word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (ascii_lower(text[i]) != lower_word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view trim_spaces(std::string_view text) noexcept {
+    while (!text.empty() && is_space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_space(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+}  // namespace
+
+list_loader::list_loader(features& target, std::string file_name)
+    : target_(target), file_name_(std::move(file_name)) {}
+
+std::optional<list_line> list_loader::match_line(std::string_view line) {
+    // A key holds no '=', so the first one separates key and value.
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    // The key starts the line and ends in a letter or digit; the white space
+    // before '=' is not part of it.
+    std::string_view key = line.substr(0, equals);
+    while (!key.empty() && is_space(key.back())) {
+        key.remove_suffix(1);
+    }
+    if (key.size() < 2 || !is_ascii_alnum(key.front()) || !is_ascii_alnum(key.back())) {
+        return std::nullopt;
+    }
+    for (char c : key) {
+        if (!is_key_inner(c)) {
+            return std::nullopt;
+        }
+    }
+    const std::string_view value = trim_spaces(line.substr(equals + 1));
+    static constexpr std::string_view words[] = {"0",   "1",  "false", "true",
+                                                 "off", "on", "yes",   "no"};
+    for (std::string_view word : words) {
+        if (equals_ignoring_case(value, word)) {
+            return list_line{std::string(key), parse_bool(std::string(value))};
+        }
+    }
+    return std::nullopt;
+}
+
+void list_loader::load_stream(std::istream& stream) {
+    std::string line;
+    while (std::getline(stream, line)) {
+        if (const auto flag = match_line(line)) {
+            target_.set(flag->key, flag->value);
+        }
+    }
+}
+
+bool list_loader::parse_bool(const std::string& value) {
+    std::string lower = value;
+    for (char& c : lower) {
+        c = ascii_lower(c);
+    }
+    return lower == "true" || lower == "1" || lower == "yes" || lower == "on";
+}
+
+json_loader::json_loader(features& target) : target_(target) {}
+
+void json_loader::load_text(const std::string& text) {
+    static constexpr const char* function = "vesk::util::feature_flags::json_loader::load";
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text, nullptr, true, false);
+    } catch (const nlohmann::json::parse_error& error) {
+        VESK_UTIL_LOG(spdlog::level::err, function,
+                      utils::string::format("Error occurred while parsing json:\n%s\nError: %s\n",
+                                            text.c_str(), error.what()));
+        return;
+    }
+    if (!document.is_object()) {
+        return;
+    }
+    const auto flags = document.find("featureFlags");
+    if (flags == document.end() || !flags->is_array()) {
+        return;
+    }
+    for (const nlohmann::json& element : *flags) {
+        if (!element.is_string()) {
+            // One odd element must not cost the others, nor the start-up.
+            VESK_UTIL_LOG(
+                spdlog::level::err, function,
+                utils::string::format("Skipping a feature flag that is not a string: %s\n",
+                                      element.dump().c_str()));
+            continue;
+        }
+        target_.set(element.get<std::string>(), true);
+    }
+}
+
+}  // namespace vesk::util::feature_flags

@@ -1,0 +1,153 @@
+#include <vesk/util/feature_flags_loader.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vesk/util/executable_path.h>
+#include <vesk/util/platform_win.h>
+
+#include "log_capture.h"
+#include "win_test_support.h"
+
+namespace {
+
+using vesk::util::feature_flags::features;
+using vesk::util::feature_flags::json_loader;
+using vesk::util::feature_flags::list_file_name;
+using vesk::util::feature_flags::list_loader;
+using vesk::util::testing::log_capture;
+using vesk::util::testing::scoped_wine_drive;
+using vesk::util::testing::temp_folder;
+using vesk::util::testing::write_bytes;
+
+class fake_provider : public vesk::util::process::IExecutablePathProvider {
+public:
+    explicit fake_provider(std::wstring path) : path_(std::move(path)) {}
+    std::wstring get() const override { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+std::string utf8(const std::wstring& text) {
+    std::string result(text.size() * 3 + 1, '\0');
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                            static_cast<int>(result.size()), nullptr, nullptr);
+    result.resize(static_cast<std::size_t>(length));
+    return result;
+}
+
+TEST(FeatureFlagFiles, FolderTree_IsReadFromTheExecutablesFolderUpToTheRootWhichWins) {
+    const temp_folder tree;
+    CreateDirectoryW((tree.wide() + L"\\a").c_str(), nullptr);
+    CreateDirectoryW((tree.wide() + L"\\a\\b").c_str(), nullptr);
+    write_bytes(tree.wide() + L"\\vesk_features.cfg", "beta=off\nroot_only=1\n");
+    write_bytes(tree.wide() + L"\\a\\vesk_features.cfg", "beta=on\nmiddle=yes\n");
+    write_bytes(tree.wide() + L"\\a\\b\\vesk_features.cfg", "beta=1\r\nexe_folder = TRUE\r\n");
+    write_bytes(tree.wide() + L"\\features_cache.json", R"({"featureFlags": ["beta"]})");
+
+    const scoped_wine_drive drive(tree.wide());
+    if (!drive.ok()) {
+        GTEST_SKIP() << "no drive letter of our own (not under Wine, or none free)";
+    }
+    features flags;
+    log_capture log;
+    list_loader(flags, list_file_name).load(fake_provider(drive.root() + L"a\\b\\app.exe"));
+    EXPECT_FALSE(flags.is_enabled("beta", true)) << "the root's file is read last";
+    EXPECT_TRUE(flags.is_enabled("exe_folder", false));
+    EXPECT_TRUE(flags.is_enabled("middle", false));
+    EXPECT_TRUE(flags.is_enabled("root_only", false));
+    EXPECT_EQ(log.text(), "");
+
+    json_loader(flags).load(utf8(drive.root() + L"features_cache.json"));
+    EXPECT_TRUE(flags.is_enabled("beta", false)) << "the document switches the flag back on";
+}
+
+TEST(FeatureFlagFiles, ListFileBesideTheRealExecutable_TakesEffect) {
+    const std::string folder =
+        vesk::util::process::executable_directory(vesk::util::process::WinExecutablePathProvider());
+    ASSERT_FALSE(folder.empty());
+    const std::wstring file = vesk::util::platform::utf8_to_wide(folder) + L"\\vesk_features.cfg";
+    write_bytes(file, "flag_beside_the_test_program=yes\n");
+    features flags;
+    list_loader(flags, list_file_name).load();
+    DeleteFileW(file.c_str());
+    EXPECT_TRUE(flags.is_enabled("flag_beside_the_test_program", false));
+}
+
+TEST(FeatureFlagFiles, RelativeOrEmptyFolder_ReadsNothing) {
+    const temp_folder tree;
+    write_bytes(tree.wide() + L"\\vesk_features.cfg", "beta=1\n");
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    SetCurrentDirectoryW(tree.wide().c_str());
+    features flags;
+    list_loader(flags, list_file_name).load_path(".", true);
+    list_loader(flags, list_file_name).load_path("", true);
+    list_loader(flags, list_file_name).load(fake_provider(L""));
+    SetCurrentDirectoryW(current);
+    EXPECT_FALSE(flags.has_value("beta"));
+}
+
+TEST(FeatureFlagFiles, FailedExistenceQuery_IsLoggedAndTheWalkGoesOn) {
+    // Wine cannot read the attributes of a host character device: a real
+    // failure other than "not found".
+    features flags;
+    log_capture log;
+    list_loader(flags, "full").load_path("Z:\\dev", false);
+    const std::string text = log.text();
+    if (text.empty()) {
+        GTEST_SKIP() << "the attributes of /dev/full were readable here";
+    }
+    EXPECT_EQ(text.rfind("error|vesk::util::feature_flags::list_loader::load_path|Error when "
+                         "checking if the file exists: ",
+                         0),
+              0u)
+        << text;
+}
+
+TEST(FeatureFlagFiles, MissingDocument_IsLoggedAsMissing) {
+    const temp_folder tree;
+    const std::string missing = utf8(tree.wide()) + "\\features_cache.json";
+    features flags;
+    log_capture log;
+    json_loader(flags).load(missing);
+    json_loader(flags).load("");
+    EXPECT_EQ(
+        log.text(),
+        "error|vesk::util::feature_flags::json_loader::load|Cannot load json features flags! '" +
+            missing +
+            "' does not exist!\n\n"
+            "error|vesk::util::feature_flags::json_loader::load|Cannot load json features "
+            "flags! '' does not exist!\n\n");
+}
+
+TEST(FeatureFlagFiles, EmptyDocument_LogsTheParseErrorAndKeepsTheListFlags) {
+    const temp_folder tree;
+    write_bytes(tree.wide() + L"\\vesk_features.cfg", "gamma=1\n");
+    write_bytes(tree.wide() + L"\\features_cache.json", "");
+    features flags;
+    list_loader(flags, list_file_name).load_path(utf8(tree.wide()), false);
+    log_capture log;
+    json_loader(flags).load(utf8(tree.wide() + L"\\features_cache.json"));
+    EXPECT_TRUE(flags.is_enabled("gamma", false));
+    EXPECT_EQ(log.text().rfind("error|vesk::util::feature_flags::json_loader::load|Error occurred "
+                               "while parsing json:\n\nError: ",
+                               0),
+              0u)
+        << log.text();
+}
+
+TEST(FeatureFlagFiles, ReadFileToString_GivesBytesOrNothing) {
+    const temp_folder tree;
+    const std::string bytes("a\r\nb\0c", 6);
+    write_bytes(tree.wide() + L"\\f.bin", bytes);
+    EXPECT_EQ(vesk::util::feature_flags::read_file_to_string(utf8(tree.wide() + L"\\f.bin")),
+              bytes);
+    EXPECT_EQ(vesk::util::feature_flags::read_file_to_string(utf8(tree.wide() + L"\\none")), "");
+}
+
+}  // namespace
