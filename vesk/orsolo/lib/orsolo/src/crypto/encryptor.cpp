@@ -31,18 +31,15 @@ int IntLength(std::size_t length, const util::SourceLocation& where) {
 }  // namespace
 
 Encryptor::Encryptor(const util::RefCounted::SharedPtr<SymmetricKey>& key, const EVP_CIPHER* cipher)
-    : key(key), context(detail::OpenCipherContext(key, cipher, true)) {}
+    : key(key),
+      context(detail::OpenCipherContext(key, cipher, true)),
+      ivLength(static_cast<std::size_t>(EVP_CIPHER_CTX_get_iv_length(context))) {}
 
 Encryptor::~Encryptor() {
     EVP_CIPHER_CTX_free(context);
 }
 
-std::size_t Encryptor::GetIVLength() const noexcept {
-    return static_cast<std::size_t>(EVP_CIPHER_CTX_get_iv_length(context));
-}
-
 std::size_t Encryptor::Init(std::uint8_t* iv) {
-    const std::size_t ivLength = GetIVLength();
     RequireBuffer(iv, ivLength, QUENNIC_HERE);
     if (util::RandomSource::Get().GetBytes(iv, ivLength) != ivLength) {
         util::ThrowException(QUENNIC_HERE, util::ErrorGeneric, "Unable to get %u random bytes.",

@@ -32,11 +32,14 @@ public:
     // Writes the 16-byte GCM tag of the block to tag.
     std::size_t GetTag(std::uint8_t* tag);
 
-    std::size_t GetIVLength() const noexcept;
+    std::size_t GetIVLength() const noexcept { return ivLength; }
 
 private:
     util::RefCounted::SharedPtr<SymmetricKey> key;
     EVP_CIPHER_CTX* context;
+    // Asked of the context once: OpenSSL 3 answers through a parameter
+    // lookup that costs as much as a small block's encryption.
+    std::size_t ivLength;
 };
 
 }  // namespace quennic::crypto
