@@ -3,7 +3,11 @@
 #include <cstdarg>
 #include <string>
 
-#if defined(__GNUC__)
+#if defined(__clang__)
+// clang (the fuzz build) knows only the plain printf archetype.
+#define UTILS_PRINTF_FORMAT(fmt_index, first_arg) \
+    __attribute__((format(printf, fmt_index, first_arg)))
+#elif defined(__GNUC__)
 #define UTILS_PRINTF_FORMAT(fmt_index, first_arg) \
     __attribute__((format(gnu_printf, fmt_index, first_arg)))
 #else

@@ -1,0 +1,9 @@
+#include <quennic/util/ref_counted.h>
+
+namespace quennic::util {
+
+void RefCounted::DestroyOnLastRelease() const noexcept {
+    delete this;
+}
+
+}  // namespace quennic::util
