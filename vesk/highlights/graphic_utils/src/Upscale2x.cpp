@@ -1,9 +1,6 @@
 #include <GraphicUtils/EdgeDirected.h>
 #include <GraphicUtils/ImageBitsRef.h>
 
-#include <cstddef>
-#include <cstring>
-
 namespace GraphicUtils {
 
 namespace {
@@ -44,20 +41,12 @@ bool ImageBitsRef::Upscale2x(const ImageBitsRef& src, int32_t x, int32_t y, int3
         return false;
     }
 
-    Clear();
-    for (int32_t i = 0; i < h; ++i) {
-        const uint32_t* from = small.pixels + static_cast<ptrdiff_t>(i + 3) * small.width + 3;
-        uint32_t* to = pixels + static_cast<ptrdiff_t>(2 * i + 3) * width + 3;
-        for (int32_t j = 0; j < w; ++j) {
-            to[2 * j] = from[j];
-            to[2 * j + 1] = from[j] & 0xFF000000u;
-        }
-    }
-
-    InterpolateDiagonals(*this, small, w, h);
-    std::memcpy(work.pixels, pixels,
-                static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t));
-    InterpolateAxes(*this, work, w, h);
+    // The diagonal pixels go to the front of work, as a (w + 6) x (h + 6)
+    // image framed like small; the axis pass then writes the whole result.
+    ImageBitsRef diagonals;
+    diagonals.Attach(small.width, small.height, work.pixels);
+    InterpolateDiagonals(diagonals, small, w, h);
+    InterpolateAxes(*this, small, diagonals, w, h);
     return true;
 }
 

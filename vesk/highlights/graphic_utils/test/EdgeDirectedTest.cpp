@@ -88,6 +88,46 @@ TEST(EdgeDirected, CombineDirections_RatioAroundOnePointOneFive) {
     }
 }
 
+TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
+    // Every pair of gradient sums inside and just outside the 1.15 band, with
+    // estimates drawn from their whole range; includes the largest products.
+    std::vector<uint16_t> g1, e1, g2, e2;
+    uint32_t state = 7;
+    const auto next = [&state](uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<uint16_t>((state >> 8) % bound);
+    };
+    // An estimate never comes with a gradient sum so large that its weighted
+    // product leaves 64 bits (see CombineDirections); draw within that.
+    const auto estimateFor = [&](uint64_t g, uint64_t other) {
+        const uint64_t weight = g * g * g * g * g + 1;
+        const uint64_t sum = weight + other * other * other * other * other + 1;
+        const uint64_t limit = (UINT64_MAX - sum / 2) / weight;
+        return static_cast<uint16_t>(std::min<uint64_t>(next(399), limit));
+    };
+    for (uint32_t a = 0; a <= 2295; a += (a < 300 ? 1 : 7)) {
+        for (uint32_t b = a * 80 / 100; b <= std::min(2295u, a * 125 / 100 + 2); ++b) {
+            g1.push_back(static_cast<uint16_t>(a));
+            g2.push_back(static_cast<uint16_t>(b));
+            e1.push_back(estimateFor(a, b));
+            e2.push_back(estimateFor(b, a));
+        }
+    }
+    std::vector<uint8_t> out(g1.size());
+    GraphicUtils::CombineDirectionsBatch(g1.data(), e1.data(), g2.data(), e2.data(),
+                                         static_cast<int32_t>(g1.size()), out.data());
+    size_t mismatches = 0;
+    for (size_t n = 0; n < g1.size(); ++n) {
+        if (out[n] != CombineDirections(g1[n], e1[n], g2[n], e2[n]) && ++mismatches <= 5) {
+            ADD_FAILURE() << "g1 " << g1[n] << " e1 " << e1[n] << " g2 " << g2[n] << " e2 " << e2[n]
+                          << ": batch " << int(out[n]) << ", rule "
+                          << int(CombineDirections(g1[n], e1[n], g2[n], e2[n]));
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << g1.size() << " cases";
+    EXPECT_GT(g1.size(), 100000u);
+}
+
 // A 4 x 4 window with 255 in the odd columns and 0, 255, 255, 0 down its main
 // diagonal: the down-right estimate is 398 with a gradient sum of 2040, whose
 // weighted product overflows a signed 64-bit integer.

@@ -29,15 +29,27 @@ int32_t DirectionalEstimate(uint8_t s0, uint8_t s1, uint8_t s2, uint8_t s3) noex
 // (at most about 1.42e19, for an estimate of 398 with a sum of 2040).
 uint8_t CombineDirections(uint32_t g1, uint32_t e1, uint32_t g2, uint32_t e2) noexcept;
 
-// Diagonal pass: for each of the w x h block pixels of small (which holds the
-// block at (3, 3) framed by 3 zero pixels), fills the colour bytes of result
-// pixel (2j + 4, 2i + 4), between four seeds. Sizes as Upscale2x checks them.
-void InterpolateDiagonals(ImageBitsRef& result, const ImageBitsRef& small, int32_t w,
+// CombineDirections over n lanes, as the passes use it: the same bytes, with
+// the common cases as vector code and the weighted mix in double precision
+// (falling back to the integer mix where that could round differently).
+void CombineDirectionsBatch(const uint16_t* g1, const uint16_t* e1, const uint16_t* g2,
+                            const uint16_t* e2, int32_t n, uint8_t* out) noexcept;
+
+// Diagonal pass. small holds the w x h source block at (3, 3) framed by 3
+// zero pixels; diagonals, of the same (w + 6) x (h + 6) size, receives at
+// (j + 3, i + 3) the colour bytes of the new pixel between block pixels (j, i)
+// and (j + 1, i + 1), and zero in its frame. Its alpha bytes are scratch.
+void InterpolateDiagonals(ImageBitsRef& diagonals, const ImageBitsRef& small, int32_t w,
                           int32_t h) noexcept;
 
-// Axis pass: reads work (the result after the diagonal pass) and fills the
-// colour bytes of result pixels (2j + 4, 2i + 3), between two seeds of a row,
-// and (2j + 3, 2i + 4), between two seeds of a column.
-void InterpolateAxes(ImageBitsRef& result, const ImageBitsRef& work, int32_t w, int32_t h) noexcept;
+// Axis pass, writing the whole (2w + 6) x (2h + 6) result: block pixel (j, i)
+// of small as the seed at (2j + 3, 2i + 3), the diagonal pixel from diagonals
+// at (2j + 4, 2i + 4), and the new pixels between two seeds of a row at
+// (2j + 4, 2i + 3) and between two seeds of a column at (2j + 3, 2i + 4),
+// interpolated from the seeds and diagonal pixels around them. The frame of
+// 3 pixels is zero. Alpha: seeds keep theirs, the pixel right of each seed
+// takes it, all others get 0.
+void InterpolateAxes(ImageBitsRef& result, const ImageBitsRef& small, const ImageBitsRef& diagonals,
+                     int32_t w, int32_t h) noexcept;
 
 }  // namespace GraphicUtils

@@ -55,7 +55,9 @@ public:
 
     // Two-fold edge-directed upscale of the w x h rectangle of src at (x, y)
     // into this image. small must be (w + 6) x (h + 6) and work and this image
-    // (2w + 6) x (2h + 6); their previous contents do not matter. The source
+    // (2w + 6) x (2h + 6), three separate buffers; their previous contents do
+    // not matter, and afterwards small holds the framed source block and work
+    // scratch. The source
     // pixels land on the even offsets of the block at (3, 3), the new pixels
     // between them are interpolated along the flatter direction, and a frame
     // of 3 zero pixels surrounds the block. Only the colour bytes of the new
