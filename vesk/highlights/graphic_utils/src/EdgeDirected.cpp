@@ -91,7 +91,7 @@ inline uint16_t EstimateAt(const RootRow& r0, int32_t k0, const RootRow& r1, int
 // CombineDirections over a chunk. The outright choices and the case of equal
 // gradient sums (where the weighted mix reduces to the two halves rounded up)
 // need no division and run as vector code; the lanes left over are gathered
-// and take the weighted mix one by one.
+// and take the weighted mix in double precision.
 void Decide(const uint16_t* cg1, const uint16_t* ce1, const uint16_t* cg2, const uint16_t* ce2,
             int32_t n, uint8_t* out) noexcept {
     uint8_t mixed[kChunk];
@@ -136,7 +136,7 @@ void Decide(const uint16_t* cg1, const uint16_t* ce1, const uint16_t* cg2, const
         odd[m] = (cg1[k] + cg2[k]) & 1;
     }
     // Each quotient of the mix in double precision is within 1e-12 of the
-    // exact one (it is below 400 after a handful of roundings of 2^-53), so its
+    // exact one (it is below 400 after about ten roundings of 2^-53), so its
     // integer part is exact unless it lies within 1e-9 of a whole number;
     // those rare lanes take the exact integer mix instead. The loop is plain
     // arithmetic so that it becomes vector code: adding and taking away 2^52
@@ -175,16 +175,12 @@ inline uint8_t* Bytes(const ImageBitsRef& image, int64_t x, int64_t y) noexcept 
     return reinterpret_cast<uint8_t*>(image.pixels + y * image.width + x);
 }
 
-// Zeroes the 3-pixel frame around the block of an image.
-void ClearFrame(ImageBitsRef& image) noexcept {
+// Zeroes the 3 rows above and below the block of a framed image; the 3
+// pixels either side go with each row, so that rows are written front to back.
+void ClearFrameRows(ImageBitsRef& image) noexcept {
     const size_t rowWords = static_cast<size_t>(image.width);
     std::memset(image.pixels, 0, rowWords * 3 * sizeof(uint32_t));
     std::memset(image.pixels + (image.height - 3) * rowWords, 0, rowWords * 3 * sizeof(uint32_t));
-    for (int32_t y = 3; y < image.height - 3; ++y) {
-        uint32_t* row = image.pixels + y * rowWords;
-        std::fill_n(row, 3, 0u);
-        std::fill_n(row + image.width - 3, 3, 0u);
-    }
 }
 
 }  // namespace
@@ -229,7 +225,7 @@ void CombineDirectionsBatch(const uint16_t* g1, const uint16_t* e1, const uint16
 // differences along its direction in the 4 x 4 neighbourhood.
 void InterpolateDiagonals(ImageBitsRef& diagonals, const ImageBitsRef& small, int32_t w,
                           int32_t h) noexcept {
-    ClearFrame(diagonals);
+    ClearFrameRows(diagonals);
     const int32_t lanes = 4 * w;
     Candidates c;
     RootRow roots[4];
@@ -240,6 +236,8 @@ void InterpolateDiagonals(ImageBitsRef& diagonals, const ImageBitsRef& small, in
             s[r] = Bytes(small, 3, i + 2 + r);
         }
         uint8_t* out = Bytes(diagonals, 3, i + 3);
+        std::memset(out - 12, 0, 12);
+        std::memset(out + 4 * w, 0, 12);
         for (int32_t start = 0; start < lanes; start += kChunk) {
             const int32_t n = std::min(kChunk, lanes - start);
             const uint8_t* r0 = s[0] + start;
@@ -281,11 +279,7 @@ void InterpolateDiagonals(ImageBitsRef& diagonals, const ImageBitsRef& small, in
 // neighbourhood in its direction; outside the block everything reads zero.
 void InterpolateAxes(ImageBitsRef& result, const ImageBitsRef& small, const ImageBitsRef& diagonals,
                      int32_t w, int32_t h) noexcept {
-    // The frame: 3 rows above and below here, 3 pixels either side with each
-    // row, so that every row is written front to back in one go.
-    const size_t rowWords = static_cast<size_t>(result.width);
-    std::memset(result.pixels, 0, rowWords * 3 * sizeof(uint32_t));
-    std::memset(result.pixels + (result.height - 3) * rowWords, 0, rowWords * 3 * sizeof(uint32_t));
+    ClearFrameRows(result);
     const int32_t lanes = 4 * w;
     Candidates c;
     uint8_t inRow[kChunk];

@@ -156,6 +156,31 @@ TEST(Canvas, SmoothCircle_Radius4_MatchesMaskTable) {
     EXPECT_TRUE(image.GuardsIntact());
 }
 
+TEST(Canvas, SmoothCircle_WithoutFlags_KeepsOutsideAndPaintsInside) {
+    // Against the mask with both flags: what it clears stays untouched, what
+    // it gives the inside alpha becomes the draw colour, rim blends agree.
+    GuardedImage masked(11, 11, 0x00FFFFFFu);
+    GuardedImage plain(11, 11, 0x00FFFFFFu);
+    Canvas(masked.View(), 0, 0xFF000000u).SmoothCircle(5, 5, 4, true, true);
+    Canvas(plain.View(), 0, 0xFF000000u).SmoothCircle(5, 5, 4, false, false);
+    int cleared = 0;
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 11; ++x) {
+            const uint32_t m = masked.At(x, y);
+            const uint32_t p = plain.At(x, y);
+            if ((m >> 24) == 255) {
+                EXPECT_EQ(p, 0xFF000000u) << x << "," << y;
+            } else if (p == 0x00FFFFFFu) {
+                EXPECT_TRUE(m == 0x00FFFFFFu || m == 0) << x << "," << y;
+                cleared += m == 0 ? 1 : 0;
+            } else {
+                EXPECT_EQ(p, m) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(cleared, 0);
+}
+
 TEST(Canvas, SmoothCircle_RimPastTheEdge_IsClippedAndInsideUnchanged) {
     // The same mask with its centre one pixel from the corner: what lies on
     // the canvas matches the unclipped mask.
