@@ -35,6 +35,8 @@ uint8_t CombineDirections(uint32_t g1, uint32_t e1, uint32_t g2, uint32_t e2) no
 void CombineDirectionsBatch(const uint16_t* g1, const uint16_t* e1, const uint16_t* g2,
                             const uint16_t* e2, int32_t n, uint8_t* out) noexcept;
 
+// The two passes trust their sizes; Upscale2x checks them before it calls.
+//
 // Diagonal pass. small holds the w x h source block at (3, 3) framed by 3
 // zero pixels; diagonals, of the same (w + 6) x (h + 6) size, receives at
 // (j + 3, i + 3) the colour bytes of the new pixel between block pixels (j, i)
