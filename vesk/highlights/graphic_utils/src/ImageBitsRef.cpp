@@ -44,12 +44,12 @@ inline uint32_t* RowAt(const ImageBitsRef& image, int64_t x, int64_t y) noexcept
     return image.pixels + y * image.width + x;
 }
 
-// Each colour byte times a, shifted down by 8, under alpha a.
+// Each colour byte times a, shifted down by 8, under alpha a. Red and blue
+// share one 32-bit product: each of their products fits its own 16 bits.
 inline uint32_t Premultiply(uint32_t word, uint32_t a) noexcept {
-    const uint32_t b = ((word & 0xFFu) * a) >> 8;
-    const uint32_t g = (((word >> 8) & 0xFFu) * a) >> 8;
-    const uint32_t r = (((word >> 16) & 0xFFu) * a) >> 8;
-    return (a << 24) | (r << 16) | (g << 8) | b;
+    const uint32_t redBlue = (((word & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu;
+    const uint32_t green = (((word & 0x0000FF00u) * a) >> 8) & 0x0000FF00u;
+    return (a << 24) | redBlue | green;
 }
 
 }  // namespace
