@@ -176,7 +176,7 @@ void ExpectCopied(const CopyCase& c, const GuardedImage& dst, const GuardedImage
     }
 }
 
-TEST(ImageBitsRef, CopyRectFrom_Table_ClampsAndRefusesAsSpecified) {
+TEST(ImageBitsRef, CopyRectFrom_Table_ClipsOrRefuses) {
     for (const CopyCase& c : kCopyCases) {
         GuardedImage src = NumberedSource(c.srcW, c.srcH);
         GuardedImage dst(c.dstW, c.dstH, kBlank);
