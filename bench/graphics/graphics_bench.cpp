@@ -1,0 +1,260 @@
+// Throughput of the software image routines beside memcpy of the same output
+// bytes, measured in the same run. Sizes follow the magnifier: a work square of
+// d pixels is upscaled into a (2d + 6)-pixel result whose centre becomes the
+// lens; d = 1083 is the lens at 100% on a 3840 x 2160 monitor. The fills and
+// blits run over a whole 4K screen, as the vignette's dimming layer does.
+#include <GraphicUtils/Canvas.h>
+#include <GraphicUtils/ImageBits.h>
+#include <GraphicUtils/PixelFill.h>
+#include <GraphicUtils/Scale.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using GraphicUtils::Canvas;
+using GraphicUtils::ImageBits;
+using GraphicUtils::ImageBitsRef;
+
+constexpr int32_t kScreenWidth = 3840;
+constexpr int32_t kScreenHeight = 2160;
+
+// A picture with edges, gradients and noise, so that the upscale takes every
+// branch of its direction choice.
+ImageBits Picture(int32_t width, int32_t height) {
+    ImageBits image;
+    image.width = width;
+    image.height = height;
+    image.Allocate();
+    uint32_t state = 1;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            const uint32_t blue = ((x / 16 + y / 16) % 2) != 0 ? 220u : 30u;
+            const uint32_t green = static_cast<uint32_t>(x + y) & 0xFFu;
+            const uint32_t red = (state >> 24) / 8 + 100;
+            image.pixels[static_cast<size_t>(y) * width + x] =
+                0xFF000000u | red << 16 | green << 8 | blue;
+        }
+    }
+    return image;
+}
+
+ImageBits Blank(int32_t width, int32_t height) {
+    ImageBits image;
+    image.width = width;
+    image.height = height;
+    image.Allocate();
+    return image;
+}
+
+void SetPixelRate(benchmark::State& state, int64_t pixels) {
+    state.SetBytesProcessed(state.iterations() * pixels * 4);
+    state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The baseline: copying as many bytes as the routine writes.
+void BM_Memcpy(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0)) * 4;
+    std::vector<uint8_t> from(bytes, 1);
+    std::vector<uint8_t> to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, state.range(0));
+}
+
+void BM_Upscale2x(benchmark::State& state) {
+    const int32_t d = static_cast<int32_t>(state.range(0));
+    ImageBits work = Picture(d, d);
+    ImageBits small;
+    ImageBits scratch;
+    ImageBits result;
+    small.AllocateUpscaleBuffers(scratch, result, d, d);
+    for (auto _ : state) {
+        const bool ok = result.Upscale2x(work, 0, 0, d, d, small, scratch);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(result.width) * result.height);
+}
+
+void BM_ScaleBilinear(benchmark::State& state) {
+    const int32_t d = static_cast<int32_t>(state.range(0));
+    // One spare column and row: x + w must stay below the source's size.
+    ImageBits work = Picture(d + 1, d + 1);
+    ImageBits lens = Blank(2 * d + 1, 2 * d + 1);
+    for (auto _ : state) {
+        const bool ok = GraphicUtils::Scale(GraphicUtils::kScaleBilinear, lens, work, 0, 0, d, d);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(lens.width) * lens.height);
+}
+
+void BM_ScaleBicubic(benchmark::State& state) {
+    const int32_t d = static_cast<int32_t>(state.range(0));
+    ImageBits work = Picture(d + 3, d + 3);
+    ImageBits lens = Blank(2 * d + 1, 2 * d + 1);
+    for (auto _ : state) {
+        const bool ok = GraphicUtils::Scale(GraphicUtils::kScaleBicubic, lens, work, 1, 1, d, d);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(lens.width) * lens.height);
+}
+
+// One whole magnifier frame for a work square of d pixels: cut the square
+// from a screen capture, upscale it, centre it in the lens, cut the lens to
+// a circle and lay the ring frame over it.
+void BM_MagnifierFrame(benchmark::State& state) {
+    const int32_t d = static_cast<int32_t>(state.range(0));
+    const int32_t diameter = 2 * (d - 3) + 1;
+    const int32_t c = diameter >> 1;
+    ImageBits capture = Picture(kScreenWidth, kScreenHeight);
+    ImageBits work = Blank(d, d);
+    ImageBits small;
+    ImageBits scratch;
+    ImageBits upscaled;
+    small.AllocateUpscaleBuffers(scratch, upscaled, d, d);
+    ImageBits lens = Blank(diameter, diameter);
+    ImageBits frame = Blank(diameter, diameter);
+    Canvas ring(frame, 0, 0xFF000000u);
+    ring.FillCircle(c, c, c);
+    ring.drawColor = 0xFF2080F0u;
+    ring.FillCircle(c, c, c - 4);
+    ring.drawColor = 0;
+    ring.FillCircle(c, c, c - 8);
+    const int32_t e = (c + c - 6) >> 1;
+    for (auto _ : state) {
+        work.CopyRectFrom(0, 0, capture, 100, 100, d, d);
+        upscaled.Upscale2x(work, 0, 0, d, d, small, scratch);
+        lens.Clear();
+        lens.CopyCenteredFrom(0, 0, upscaled);
+        Canvas mask(lens, 0, 0xFF000000u);
+        mask.ClearOutsideRect(c - e, c - e, c + e, c + e);
+        mask.SmoothCircle(c, c, e, true, true);
+        lens.AlphaBlitFrom(0, 0, frame, 0, 0, diameter, diameter);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(diameter) * diameter);
+}
+
+void BM_FillPixels(benchmark::State& state) {
+    ImageBits screen = Blank(kScreenWidth, kScreenHeight);
+    for (auto _ : state) {
+        GraphicUtils::FillPixels(screen.pixels, screen.width, screen.height, 0, 178);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(kScreenWidth) * kScreenHeight);
+}
+
+void BM_FillPixelsRect(benchmark::State& state) {
+    ImageBits screen = Blank(kScreenWidth, kScreenHeight);
+    // A hole's square grown by 7 pixels, as the vignette refills it.
+    const int32_t side = 2 * 1080 + 14;
+    for (auto _ : state) {
+        GraphicUtils::FillPixelsRect(screen.pixels, screen.width, screen.height, 0, 178, 800, 0,
+                                     800 + side, kScreenHeight);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(side) * kScreenHeight);
+}
+
+void BM_Clear(benchmark::State& state) {
+    ImageBits screen = Blank(kScreenWidth, kScreenHeight);
+    for (auto _ : state) {
+        screen.Clear();
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(kScreenWidth) * kScreenHeight);
+}
+
+void BM_CopyRectFrom(benchmark::State& state) {
+    ImageBits from = Picture(kScreenWidth, kScreenHeight);
+    ImageBits to = Blank(kScreenWidth, kScreenHeight);
+    for (auto _ : state) {
+        to.CopyRectFrom(0, 0, from, 0, 0, kScreenWidth, kScreenHeight);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(kScreenWidth) * kScreenHeight);
+}
+
+void BM_AlphaBlitFrom(benchmark::State& state) {
+    // Alphas 0, 255 and in between, in runs as a ring frame has them.
+    ImageBits from = Picture(kScreenWidth, kScreenHeight);
+    for (int32_t n = 0; n < kScreenWidth * kScreenHeight; ++n) {
+        const uint32_t alpha = (n / 64) % 3 == 0 ? 0u : (n / 64) % 3 == 1 ? 255u : 128u;
+        from.pixels[n] = (from.pixels[n] & 0x00FFFFFFu) | alpha << 24;
+    }
+    ImageBits to = Blank(kScreenWidth, kScreenHeight);
+    for (auto _ : state) {
+        to.AlphaBlitFrom(0, 0, from, 0, 0, kScreenWidth, kScreenHeight);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(kScreenWidth) * kScreenHeight);
+}
+
+void BM_FillCircle(benchmark::State& state) {
+    // The vignette's hole at 100% on a 4K monitor.
+    ImageBits screen = Blank(kScreenWidth, kScreenHeight);
+    Canvas canvas(screen, 0xB2000000u, 0x00FFFFFFu);
+    const int32_t r = 1080;
+    for (auto _ : state) {
+        canvas.FillCircle(1920, 1080, r);
+        benchmark::ClobberMemory();
+    }
+    // About the disc's area.
+    SetPixelRate(state, static_cast<int64_t>(3.14159 * r * r));
+}
+
+void BM_SmoothCircle(benchmark::State& state) {
+    const int32_t side = 2161;
+    const int32_t c = side >> 1;
+    ImageBits lens = Picture(side, side);
+    Canvas canvas(lens, 0, 0xFF000000u);
+    for (auto _ : state) {
+        canvas.SmoothCircle(c, c, c - 3, true, true);
+        benchmark::ClobberMemory();
+    }
+    SetPixelRate(state, static_cast<int64_t>(side) * side);
+}
+
+// Output sizes of the upscale, (2d + 6) squared, for the memcpy baselines.
+constexpr int64_t UpscaleOutput(int64_t d) {
+    return (2 * d + 6) * (2 * d + 6);
+}
+constexpr int64_t LensOutput(int64_t d) {
+    return (2 * d + 1) * (2 * d + 1);
+}
+
+BENCHMARK(BM_Upscale2x)->Arg(200)->Arg(400)->Arg(800)->Arg(1083)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)
+    ->Arg(UpscaleOutput(200))
+    ->Arg(UpscaleOutput(400))
+    ->Arg(UpscaleOutput(800))
+    ->Arg(UpscaleOutput(1083))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleBilinear)->Arg(200)->Arg(400)->Arg(800)->Arg(1083)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleBicubic)->Arg(1083)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Arg(LensOutput(1083))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MagnifierFrame)->Arg(203)->Arg(1083)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPixelsRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyRectFrom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlphaBlitFrom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Arg(int64_t{kScreenWidth} * kScreenHeight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillCircle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmoothCircle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
