@@ -29,14 +29,19 @@ endfunction()
 
 # nollard_test(<name> [WINDOWS_ONLY] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 # A GoogleTest executable registered as one test; on the Windows preset ctest
-# runs it under Wine through the crosscompiling emulator.
+# runs it under Wine through the crosscompiling emulator. Tests link the shared
+# helpers of tests/support (<nollard/testing/...>).
 function(nollard_test name)
   cmake_parse_arguments(ARG "WINDOWS_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ARG_WINDOWS_ONLY AND NOT WIN32)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main
+                                        nollard_test_support)
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE nollard_test_support_win)
+  endif()
   nollard_target_defaults(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

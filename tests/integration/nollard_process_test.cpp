@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "process_runner.h"
+#include <nollard/testing/process_runner.h>
 
 namespace {
 
-using integration::ChildProcess;
-using integration::ProgramPath;
+using nollard::testing::ChildProcess;
+using nollard::testing::ProgramPath;
 
 TEST(NollardProcess, StartsAndEnds) {
     ChildProcess nollard(ProgramPath(NOLLARD_EXE_PATH), {});

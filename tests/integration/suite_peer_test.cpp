@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "process_runner.h"
+#include <nollard/testing/process_runner.h>
 
 namespace {
 
-using integration::ChildProcess;
-using integration::ProgramPath;
+using nollard::testing::ChildProcess;
+using nollard::testing::ProgramPath;
 
 constexpr UINT kRegister = 0xA041;
 constexpr UINT kUnregister = 0xA042;

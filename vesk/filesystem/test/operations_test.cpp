@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "temp_folder.h"
+#include <nollard/testing/win_test_support.h>
 
 namespace {
 
 namespace fs = vesk::filesystem;
 using fs::path;
-using vesk::filesystem::testing::temp_folder;
-using vesk::filesystem::testing::write_bytes;
+using nollard::testing::temp_folder;
+using nollard::testing::write_bytes;
 
 std::wstring text(const path& p) {
     return p.native().native();

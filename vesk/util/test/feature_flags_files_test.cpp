@@ -8,8 +8,8 @@
 #include <vesk/util/executable_path.h>
 #include <vesk/util/platform_win.h>
 
-#include "log_capture.h"
-#include "win_test_support.h"
+#include <nollard/testing/log_capture.h>
+#include <nollard/testing/win_test_support.h>
 
 namespace {
 
@@ -17,10 +17,10 @@ using vesk::util::feature_flags::features;
 using vesk::util::feature_flags::json_loader;
 using vesk::util::feature_flags::list_file_name;
 using vesk::util::feature_flags::list_loader;
-using vesk::util::testing::log_capture;
-using vesk::util::testing::scoped_wine_drive;
-using vesk::util::testing::temp_folder;
-using vesk::util::testing::write_bytes;
+using nollard::testing::log_capture;
+using nollard::testing::scoped_wine_drive;
+using nollard::testing::temp_folder;
+using nollard::testing::write_bytes;
 
 class fake_provider : public vesk::util::process::IExecutablePathProvider {
 public:

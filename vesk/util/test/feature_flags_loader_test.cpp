@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include <nollard/testing/log_capture.h>
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST(ListLoaderStream, WindowsLineEnds_SetTheSameFlagsAndTheLastLineWins) {
 TEST(JsonLoaderText, FeatureFlags_SwitchOnButNeverOff) {
     features flags;
     load_lines(flags, "beta=0\ngamma=1\n");
-    vesk::util::testing::log_capture log;
+    nollard::testing::log_capture log;
     json_loader(flags).load_text(
         R"({"other": 1, "featureFlags": ["beta", "device_enabled.", "delta"]})");
     EXPECT_TRUE(flags.is_enabled("beta", false)) << "the document wins over the list";
@@ -162,7 +162,7 @@ TEST(JsonLoaderText, OtherShapes_SetNothingAndLogNothing) {
          {R"(["beta"])", R"({"featureFlags": {"beta": true}})", R"({"featureflags": ["beta"]})",
           R"({"featureFlags": "beta"})", "42"}) {
         features flags;
-        vesk::util::testing::log_capture log;
+        nollard::testing::log_capture log;
         json_loader(flags).load_text(text);
         EXPECT_FALSE(flags.has_value("beta")) << text;
         EXPECT_EQ(log.text(), "") << text;
@@ -173,7 +173,7 @@ TEST(JsonLoaderText, TextThatIsNotJson_LogsItWithTheErrorAndKeepsTheListFlags) {
     for (const std::string text : {"", "{\"featureFlags\": [\"beta\"]} // comment", "{oops"}) {
         features flags;
         load_lines(flags, "gamma=1\n");
-        vesk::util::testing::log_capture log;
+        nollard::testing::log_capture log;
         json_loader(flags).load_text(text);
         EXPECT_TRUE(flags.is_enabled("gamma", false));
         EXPECT_FALSE(flags.has_value("beta"));
@@ -187,7 +187,7 @@ TEST(JsonLoaderText, TextThatIsNotJson_LogsItWithTheErrorAndKeepsTheListFlags) {
 
 TEST(JsonLoaderText, NonStringElement_IsSkippedWithALogLine) {
     features flags;
-    vesk::util::testing::log_capture log;
+    nollard::testing::log_capture log;
     EXPECT_NO_THROW(
         json_loader(flags).load_text(R"({"featureFlags": ["beta", 7, null, "gamma"]})"));
     EXPECT_TRUE(flags.is_enabled("beta", false));

@@ -7,7 +7,7 @@
 #include <knownfolders.h>
 #include <objbase.h>
 
-#include "log_capture.h"
+#include <nollard/testing/log_capture.h>
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(KnownFolder, ForwardSlashes_ComeBackAsBackslashes) {
 
 TEST(KnownFolder, FailedLookup_GivesEmptyAndAWarning) {
     const scoped_known_folder_lookup fake(&failing_folder);
-    vesk::util::testing::log_capture log;
+    nollard::testing::log_capture log;
     EXPECT_EQ(get_known_folder_path(FOLDERID_ProgramData, nullptr), "");
     EXPECT_EQ(log.text(),
               "warning|vesk::util::platform::get_known_folder_path|SHGetKnownFolderPath failed "

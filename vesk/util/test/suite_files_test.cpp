@@ -10,15 +10,15 @@
 #include <vesk/util/executable_path.h>
 #include <vesk/util/platform_win.h>
 
-#include "log_capture.h"
-#include "win_test_support.h"
+#include <nollard/testing/log_capture.h>
+#include <nollard/testing/win_test_support.h>
 
 namespace {
 
 namespace platform = vesk::util::platform;
 namespace fs = vesk::filesystem;
-using vesk::util::testing::scoped_environment;
-using vesk::util::testing::temp_folder;
+using nollard::testing::scoped_environment;
+using nollard::testing::temp_folder;
 
 TEST(SuiteFolders, KnownFolders_UnderWine) {
     EXPECT_EQ(platform::install_directory_path(), "C:\\Program Files\\VeskTessaro");
@@ -33,7 +33,7 @@ HRESULT failing_folder(const GUID&, DWORD, HANDLE, PWSTR* path) {
 
 TEST(SuiteFolders, FailedLookup_GivesEmptyPathsNotRelativeOnes) {
     const platform::scoped_known_folder_lookup fake(&failing_folder);
-    vesk::util::testing::log_capture log;
+    nollard::testing::log_capture log;
     EXPECT_EQ(platform::install_directory_path(), "");
     EXPECT_EQ(platform::data_directory_path(), "");
     EXPECT_EQ(platform::features_cache_path(), "");
@@ -84,7 +84,7 @@ TEST(SuiteFiles, IdThatIsNotUtf8_GivesNoPathRatherThanTheFolder) {
 TEST(SuiteFiles, UnusableTemporaryFolder_ReachesTheCaller) {
     const temp_folder temp;
     const std::wstring file = temp.wide() + L"\\file";
-    vesk::util::testing::write_bytes(file, "x");
+    nollard::testing::write_bytes(file, "x");
     const scoped_environment tmp(L"TMP", file);
     try {
         platform::agent_dump_file_path("purple_screen");

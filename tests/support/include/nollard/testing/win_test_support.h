@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-namespace vesk::util::testing {
+namespace nollard::testing {
 
 inline void remove_tree(const std::wstring& folder) {
     WIN32_FIND_DATAW data{};
@@ -25,6 +25,7 @@ inline void remove_tree(const std::wstring& folder) {
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 remove_tree(child);
             } else {
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(child.c_str());
             }
         } while (FindNextFileW(find, &data));
@@ -41,7 +42,7 @@ public:
         static std::atomic<int> counter{0};
         wchar_t base[MAX_PATH + 1] = {};
         GetTempPathW(MAX_PATH + 1, base);
-        path_ = std::wstring(base) + L"nollard-util-test-" +
+        path_ = std::wstring(base) + L"nollard-test-" +
                 std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
         remove_tree(path_);
         CreateDirectoryW(path_.c_str(), nullptr);
@@ -52,6 +53,7 @@ public:
 
     // No trailing separator.
     const std::wstring& wide() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
 
 private:
     std::wstring path_;
@@ -195,4 +197,4 @@ private:
     std::string link_;
 };
 
-}  // namespace vesk::util::testing
+}  // namespace nollard::testing

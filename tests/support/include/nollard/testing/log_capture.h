@@ -11,7 +11,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
-namespace vesk::util::testing {
+namespace nollard::testing {
 
 class log_capture {
 public:
@@ -35,4 +35,4 @@ private:
     std::shared_ptr<spdlog::logger> previous_;
 };
 
-}  // namespace vesk::util::testing
+}  // namespace nollard::testing

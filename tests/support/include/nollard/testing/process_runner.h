@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace integration {
+namespace nollard::testing {
 
 // The built program at a build-tree path, as a Windows path (Wine maps the
 // Linux root to drive Z:).
@@ -36,4 +36,4 @@ private:
     std::string captured_;
 };
 
-}  // namespace integration
+}  // namespace nollard::testing

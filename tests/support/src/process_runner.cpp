@@ -1,8 +1,8 @@
-#include "process_runner.h"
+#include <nollard/testing/process_runner.h>
 
 #include <utils/utf8.h>
 
-namespace integration {
+namespace nollard::testing {
 
 std::wstring ProgramPath(const char* build_path) {
     std::wstring path = utils::string::from_utf8(build_path);
@@ -110,4 +110,4 @@ std::string ChildProcess::Output() {
     return captured_;
 }
 
-}  // namespace integration
+}  // namespace nollard::testing
