@@ -1,0 +1,111 @@
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vesk/sentry/anonymize.h>
+
+#include <nollard/testing/log_capture.h>
+
+namespace {
+
+using namespace vesk::crash_reporting::sentry;
+
+TEST(Anonymize, Table_EachPassReplacesWhatItShould) {
+    struct row {
+        const char* input;
+        const char* expected;
+    };
+    const row rows[] = {
+        {"User password x\nnext", "User [line clipped after 'password']\nnext"},
+        {"TOKEN abc", "[line clipped after 'TOKEN']"},
+        {"a Username: bob\r\nb token=1",
+         "a [line clipped after 'Username']\r\nb [line clipped after 'token']"},
+        {"Sat Dec 13 2026 4242 10:11:12.123 1.5 2.25 MYPC started",
+         "Sat Dec 13 2026 4242 10:11:12.123 1.5 2.25 [machine-name] started"},
+        {"see <b>bold</b>", "see <html_tag_removed>bold<html_tag_removed>"},
+        {"cannot open C:\\Users\\bob\\file.txt now", "cannot open path#584ce63ea8535471"},
+        {"C:\\a\\b.txt;C:\\a\\b.txt", "path#ff2f5eaf40a044cf;path#ff2f5eaf40a044cf"},
+        {"C:\\f2800", "path#666403ce6a6d094"},  // a hash with a leading zero nibble
+        {"ratio 3:2 and 5:\\ only", "ratio 3:2 and 5:\\ only"},
+        {"/Users/someone/docs", "/Users/<name>/docs"},
+        {"home /Users/someone", "home /Users/<name>/"},
+        {"mail jo.doe@example.org now", "mail anonymized@example.com now"},
+        // The A-z range also admits [ \ ] ^ _ and the backtick.
+        {"to jo^h`n@ma_il.com.", "to anonymized@example.com."},
+        {"nothing to hide", "nothing to hide"},
+        {"", ""},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(anonymize(r.input), r.expected) << "input: " << r.input;
+    }
+}
+
+TEST(Anonymize, Fnv1a_KnownValues) {
+    EXPECT_EQ(fnv1a_64(""), 14695981039346656037ULL);
+    EXPECT_EQ(fnv1a_64("a"), 0xaf63dc4c8601ec8cULL);
+}
+
+TEST(Anonymize, CapMessage_KeepsMessagesUpToTheLimit) {
+    const std::string exact(k_max_anonymized_length, 'x');
+    EXPECT_EQ(k_max_anonymized_length, 1024u);
+    EXPECT_EQ(cap_message(exact), exact);
+}
+
+TEST(Anonymize, CapMessage_CutsAtACharacterBoundary) {
+    // The limit falls between the two bytes of an e-acute.
+    const std::string message = std::string(1023, ' ') + "\xc3\xa9 tail";
+    EXPECT_EQ(cap_message(message), std::string(1023, ' '));
+}
+
+TEST(Anonymize, CapMessage_DropsAClippedWord) {
+    const std::string head = std::string(1000, 'w') + " contact ";
+    const std::string message = head + "jo.doe@example.org and more";
+    ASSERT_LT(head.size(), k_max_anonymized_length);
+    ASSERT_GT(head.size() + 25, k_max_anonymized_length)
+        << "the limit must fall inside the address";
+
+    EXPECT_EQ(cap_message(message), head);
+    EXPECT_EQ(anonymize(message).find("jo.doe"), std::string::npos);
+}
+
+TEST(Anonymize, CapMessage_OneLongWordIsDroppedWhole) {
+    EXPECT_EQ(cap_message(std::string(2000, 'a')), "");
+}
+
+TEST(Anonymize, MegabyteMessage_ReturnsCappedWithoutCrashing) {
+    std::string message;
+    while (message.size() < (1u << 20)) {
+        message += "password C:\\Users\\bob\\x.txt <i> jo@ex.com /Users/bob/ ";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string anonymized = anonymize(message);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(anonymized, "[line clipped after 'password']");
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST(Anonymize, MegabyteLine_WithoutSpaces_ReturnsWithoutCrashing) {
+    const std::string message = "C:\\" + std::string(1u << 20, 'x');
+    EXPECT_EQ(anonymize(message), "");
+    const std::string spaced = "C:\\" + std::string(1000, 'x') + " " + std::string(1u << 20, 'y');
+    EXPECT_EQ(anonymize(spaced).rfind("path#", 0), 0u);
+}
+
+TEST(Anonymize, FailingExpression_ReplacesTheWholeMessageAndLogs) {
+    nollard::testing::log_capture log;
+    const std::vector<anonymizer_pass> broken = {
+        {"(unclosed", false, anonymizer_pass::kind::replace_all, "x"}};
+
+    EXPECT_EQ(run_anonymizer_passes("secret text", broken),
+              "[message removed: it could not be anonymized]");
+    EXPECT_NE(
+        log.text().find("error|vesk::crash_reporting::sentry::anonymize|Could not anonymize a "
+                        "crash-report message: "),
+        std::string::npos)
+        << log.text();
+}
+
+}  // namespace
