@@ -1,9 +1,9 @@
 #pragma once
 
 // What the action-journal watchdog calls out to when it finds a hanged
-// action, and what it needs of the machine. Each piece is a small function
-// object, so that tests and the code that owns the real service can put
-// theirs in without the watchdog knowing them.
+// action, and what it needs of the machine. Each is a small function object,
+// so that tests and the code that owns the real service can put theirs in
+// without the watchdog knowing them.
 
 #include <chrono>
 #include <cstdint>
