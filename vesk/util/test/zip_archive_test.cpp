@@ -1,0 +1,189 @@
+#include <vesk/util/zip_archive.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vesk/filesystem/file_contents.h>
+#include <vesk/filesystem/operations.h>
+#include <vesk/filesystem/path.h>
+
+#include <nollard/testing/log_capture.h>
+#include <nollard/testing/win_test_support.h>
+
+#include "zip_test_data.h"
+#include "zip_walk.h"
+
+namespace {
+
+namespace fs = vesk::filesystem;
+using vesk::util::platform::write_zip_archive;
+using vesk::util::platform::zip_archive_result;
+using nollard::testing::log_capture;
+using nollard::testing::temp_folder;
+using vesk::util::testing::walk_zip;
+using vesk::util::testing::walked_archive;
+using nollard::testing::write_bytes;
+
+std::string utf8(const std::wstring& wide) {
+    return fs::path(wide).string();
+}
+
+std::vector<std::string> texts(const std::vector<fs::path>& paths) {
+    std::vector<std::string> result;
+    for (const fs::path& p : paths) {
+        result.push_back(p.string());
+    }
+    return result;
+}
+
+walked_archive read_archive(const std::wstring& file) {
+    const auto bytes = fs::read_file_contents(fs::path(file));
+    if (!bytes) {
+        walked_archive missing;
+        missing.problems.push_back("archive cannot be read");
+        return missing;
+    }
+    return walk_zip(*bytes);
+}
+
+std::string problems(const walked_archive& archive) {
+    std::string text;
+    for (const auto& problem : archive.problems) {
+        text += problem + "\n";
+    }
+    return text;
+}
+
+bool exists(const std::wstring& file) {
+    return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(WriteZipArchive, FilesUnderBase_PackedInListOrderWithRelativeNames) {
+    const temp_folder temp;
+    const std::wstring dir = temp.wide();
+    const std::string dump = vesk::util::testing::random_bytes(100 * 1024, 7);
+    const std::string log = vesk::util::testing::text_bytes(50 * 1024, 8);
+    write_bytes(dir + L"\\dump.dmp", dump);
+    write_bytes(dir + L"\\meta.txt", "meta");
+    CreateDirectoryW((dir + L"\\sub").c_str(), nullptr);
+    write_bytes(dir + L"\\sub\\inner.log", log);
+    // A stale archive of an earlier call is replaced.
+    write_bytes(dir + L"\\out.zip", "not an archive");
+
+    const std::vector<fs::path> files = {
+        fs::path(dir + L"\\dump.dmp"),       fs::path(dir + L"\\missing.txt"),
+        fs::path(dir + L"\\meta.txt"),       fs::path(dir + L"\\sub"),
+        fs::path(dir + L"\\sub\\inner.log"),
+    };
+    const zip_archive_result result = write_zip_archive(files, utf8(dir + L"\\out.zip"), utf8(dir));
+
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(texts(result.packed), texts({files[0], files[2], files[4]}));
+    const walked_archive archive = read_archive(dir + L"\\out.zip");
+    ASSERT_TRUE(archive.problems.empty()) << problems(archive);
+    ASSERT_EQ(archive.members.size(), 3u);
+    EXPECT_EQ(archive.members[0].name, "dump.dmp");
+    EXPECT_TRUE(archive.members[0].content == dump);
+    EXPECT_EQ(archive.members[1].name, "meta.txt");
+    EXPECT_EQ(archive.members[1].content, "meta");
+    EXPECT_EQ(archive.members[2].name, "sub/inner.log");
+    EXPECT_TRUE(archive.members[2].content == log);
+}
+
+TEST(WriteZipArchive, EmptyBase_MemberNamedByItsWholePath) {
+    const temp_folder temp;
+    const std::wstring file = temp.wide() + L"\\whole.txt";
+    write_bytes(file, "whole");
+    const zip_archive_result result =
+        write_zip_archive({fs::path(file)}, utf8(temp.wide() + L"\\out.zip"), "");
+    EXPECT_TRUE(result.written);
+    const walked_archive archive = read_archive(temp.wide() + L"\\out.zip");
+    ASSERT_TRUE(archive.problems.empty()) << problems(archive);
+    ASSERT_EQ(archive.members.size(), 1u);
+    std::string expected = utf8(file);
+    for (char& c : expected) {
+        c = c == '\\' ? '/' : c;
+    }
+    EXPECT_EQ(archive.members[0].name, expected);
+    EXPECT_EQ(expected.find('\\'), std::string::npos);
+}
+
+// Files the archive cannot take are left out, logged, and not reported as
+// packed, so that the caller keeps them.
+TEST(WriteZipArchive, FilesThatCannotBePacked_LeftOutLoggedNotReported) {
+    const temp_folder temp;
+    const std::wstring dir = temp.wide();
+    write_bytes(dir + L"\\kept.txt", "kept");
+    write_bytes(dir + L"\\locked.txt", "locked");
+    // Opened without sharing: nobody else can read it while this is open.
+    const HANDLE lock = CreateFileW((dir + L"\\locked.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    // 2 GiB without writing them: the file is extended, not filled.
+    const HANDLE big = CreateFileW((dir + L"\\big.dmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(big, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    size.QuadPart = 2LL * 1024 * 1024 * 1024;
+    ASSERT_TRUE(SetFilePointerEx(big, size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(big));
+    CloseHandle(big);
+    // A file on another root than the base has no relative name.
+    const std::wstring elsewhere =
+        std::wstring(L"Z:\\tmp\\nollard-zip-") + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    write_bytes(elsewhere, "elsewhere");
+
+    log_capture captured;
+    const std::vector<fs::path> files = {
+        fs::path(dir + L"\\locked.txt"), fs::path(dir + L"\\big.dmp"),  fs::path(elsewhere),
+        fs::path(dir + L"\\kept.txt"),   fs::path(dir + L"\\kept.txt"),
+    };
+    const zip_archive_result result = write_zip_archive(files, utf8(dir + L"\\out.zip"), utf8(dir));
+    CloseHandle(lock);
+    DeleteFileW(elsewhere.c_str());
+
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(texts(result.packed), texts({files[3]}));
+    const walked_archive archive = read_archive(dir + L"\\out.zip");
+    ASSERT_TRUE(archive.problems.empty()) << problems(archive);
+    ASSERT_EQ(archive.members.size(), 1u);
+    EXPECT_EQ(archive.members[0].name, "kept.txt");
+
+    const std::string text = captured.text();
+    const std::string where = "warning|vesk::util::platform::write_zip_archive|";
+    for (const std::string& expected : {
+             where + "cannot read " + files[0].string() + ", left out of the archive: ",
+             where + "cannot read " + files[1].string() + ", left out of the archive: ",
+             where + files[2].string() + " is not under " + utf8(dir) +
+                 ", left out of the archive\n",
+             where + files[4].string() +
+                 " left out of the archive: ZipWriter: cannot add the same file twice!\n",
+         }) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+    }
+}
+
+TEST(WriteZipArchive, ArchiveCannotBeWritten_NothingReportedPackedAndNoFileLeft) {
+    const temp_folder temp;
+    const std::wstring dir = temp.wide();
+    write_bytes(dir + L"\\a.txt", "a");
+    // A file where the archive's folder would have to be.
+    write_bytes(dir + L"\\blocker", "file");
+    const std::string target = utf8(dir + L"\\blocker\\out.zip");
+
+    log_capture captured;
+    const zip_archive_result result =
+        write_zip_archive({fs::path(dir + L"\\a.txt")}, target, utf8(dir));
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.packed.empty());
+    EXPECT_FALSE(exists(dir + L"\\blocker\\out.zip"));
+    EXPECT_NE(captured.text().find("warning|vesk::util::platform::write_zip_archive|archive " +
+                                   target + " not written\n"),
+              std::string::npos)
+        << captured.text();
+}
+
+}  // namespace
