@@ -11,21 +11,6 @@ namespace {
 
 namespace va = vesk::protocol::application;
 
-struct wire_case {
-    const char* name;
-    std::function<std::string()> wire;
-    const char* expected;
-};
-
-template <typename T, typename Fill>
-std::function<std::string()> built(Fill fill) {
-    return [fill] {
-        T message;
-        fill(message);
-        return wire_hex(message);
-    };
-}
-
 TEST(ApplicationWire, Examples_SerialiseToTheirGoldenBytes) {
     const wire_case table[] = {
         {"empty", built<va::Configuration>([](auto&) {}), ""},

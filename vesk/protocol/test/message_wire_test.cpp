@@ -12,12 +12,6 @@ namespace {
 
 namespace vp = vesk::protocol;
 
-struct wire_case {
-    const char* name;
-    std::function<std::string()> wire;
-    const char* expected;
-};
-
 TEST(MessageWire, Examples_SerialiseToTheirGoldenBytes) {
     const wire_case table[] = {
         {"empty envelope", [] { return wire_hex(vp::Message()); }, ""},

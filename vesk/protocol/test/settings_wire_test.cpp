@@ -14,21 +14,6 @@ namespace {
 namespace vs = vesk::protocol::settings;
 namespace vc = vesk::protocol::crash_reporting;
 
-struct wire_case {
-    const char* name;
-    std::function<std::string()> wire;
-    const char* expected;
-};
-
-template <typename T, typename Fill>
-std::function<std::string()> built(Fill fill) {
-    return [fill] {
-        T message;
-        fill(message);
-        return wire_hex(message);
-    };
-}
-
 TEST(SettingsWire, Examples_SerialiseToTheirGoldenBytes) {
     const wire_case table[] = {
         {"key abc, bool false", built<vs::KeyValue>([](auto& m) {

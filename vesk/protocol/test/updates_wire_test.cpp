@@ -14,21 +14,6 @@ namespace {
 
 namespace vup = vesk::protocol::updates;
 
-struct wire_case {
-    const char* name;
-    std::function<std::string()> wire;
-    const char* expected;
-};
-
-template <typename T, typename Fill>
-std::function<std::string()> built(Fill fill) {
-    return [fill] {
-        T message;
-        fill(message);
-        return wire_hex(message);
-    };
-}
-
 TEST(UpdatesWire, Examples_SerialiseToTheirGoldenBytes) {
     const wire_case table[] = {
         {"status at defaults",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,3 +31,21 @@ std::unique_ptr<google::protobuf::Message> new_message(const google::protobuf::D
 // a set sub-message, one element or one map entry).
 void set_written_value(google::protobuf::Message& message,
                        const google::protobuf::FieldDescriptor* field);
+
+// One row of a golden-bytes table: a name, how to build the bytes, the
+// expected bytes as hex.
+struct wire_case {
+    const char* name;
+    std::function<std::string()> wire;
+    const char* expected;
+};
+
+// The hex bytes of a message of type T filled by `fill`.
+template <typename T, typename Fill>
+std::function<std::string()> built(Fill fill) {
+    return [fill] {
+        T message;
+        fill(message);
+        return wire_hex(message);
+    };
+}
