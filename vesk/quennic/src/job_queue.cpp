@@ -1,5 +1,6 @@
 #include <quennic/util/job_queue.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,7 +17,10 @@ struct JobQueue::State {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> pending;
-    bool stopping = false;
+    // Written under mutex; also read without it between the jobs of a batch.
+    std::atomic<bool> stopping{false};
+    // Set while the worker sleeps: only then does a new job need to wake it.
+    bool idle = false;
 };
 
 JobQueue::JobQueue(std::string name, FIFOJobExecutionPolicy policy)
@@ -53,8 +57,12 @@ bool JobQueue::EnqueueJob(Job job) {
             state->pending.push_back(std::move(job));
             // Woken under the lock: once it is released the job may run and
             // drop the last reference to this queue's owner, so nothing of
-            // this object may be touched after it.
-            state->wake.notify_one();
+            // this object may be touched after it. A busy worker takes the
+            // job without being woken.
+            if (state->idle) {
+                state->idle = false;
+                state->wake.notify_one();
+            }
             return true;
         }
     }
@@ -65,21 +73,33 @@ bool JobQueue::EnqueueJob(Job job) {
 
 void JobQueue::Work(std::shared_ptr<State> state) {
     utils::set_current_thread_name(state->name);
+    std::deque<Job> batch;
     for (;;) {
-        Job job;
         {
             std::unique_lock<std::mutex> hold(state->mutex);
-            state->wake.wait(hold, [&] { return state->stopping || !state->pending.empty(); });
+            while (!state->stopping && state->pending.empty()) {
+                state->idle = true;
+                state->wake.wait(hold);
+            }
+            state->idle = false;
             if (state->stopping) {
                 return;
             }
-            job = std::move(state->pending.front());
-            state->pending.pop_front();
+            // Everything waiting at once: one lock round per batch, not per job.
+            batch.swap(state->pending);
         }
-        // Only the shared state is touched from here on: the job, or the
-        // release of what it captured, may destroy the queue itself.
-        RunJob(state->name, job);
-        job = nullptr;
+        // Only the shared state is touched from here on: a job, or the
+        // release of what it captured, may destroy the queue itself. The rest
+        // of a batch is dropped when the destructor began meanwhile, as the
+        // waiting jobs are.
+        while (!batch.empty()) {
+            RunJob(state->name, batch.front());
+            batch.pop_front();
+            if (state->stopping.load(std::memory_order_acquire)) {
+                break;
+            }
+        }
+        batch.clear();
     }
 }
 

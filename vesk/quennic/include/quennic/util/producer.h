@@ -5,7 +5,6 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include <quennic/util/detail/subscriber_table.h>
 #include <quennic/util/exception.h>
@@ -26,7 +25,7 @@ template <class Events>
 class Producer {
 public:
     using EventDeliveryPolicy = detail::EventDeliveryPolicy<Events>;
-    using BoundCall = typename EventDeliveryPolicy::BoundCall;
+    using Call = typename EventDeliveryPolicy::Call;
 
     // Delivers every event as one job on a run loop (normally the
     // subscriber's own job queue): the job holds a reference to the
@@ -37,9 +36,9 @@ public:
     public:
         explicit RunLoopEventDeliveryPolicy(RunLoop& runLoop) : runLoop(runLoop) {}
 
-        void Deliver(RefCounted::SharedPtr<Events> subscriber, BoundCall call) override {
+        void Deliver(RefCounted::SharedPtr<Events> subscriber, Call call) override {
             runLoop.EnqueueJob([subscriber = std::move(subscriber), call = std::move(call)] {
-                call(*subscriber);
+                call->Invoke(*subscriber);
             });
         }
 
@@ -71,19 +70,17 @@ public:
     template <class... Params, class... Args>
     void Produce(void (Events::*operation)(Params...), Args&&... args) const {
         static_assert(sizeof...(Params) == sizeof...(Args), "one argument per parameter");
-        std::vector<typename detail::SubscriberTable<Events>::Target> targets;
+        typename detail::SubscriberTable<Events>::Targets targets;
         table->Snapshot(targets);
-        if (targets.empty()) {
+        if (targets.Size() == 0) {
             return;
         }
-        BoundCall call = [operation, bound = std::make_tuple(std::decay_t<Args>(
-                                         std::forward<Args>(args))...)](Events& subscriber) {
-            std::apply([&](const auto&... values) { (subscriber.*operation)(values...); }, bound);
-        };
-        for (std::size_t i = 0; i + 1 < targets.size(); ++i) {
+        using Bound =
+            detail::BoundCallOf<Events, void (Events::*)(Params...), std::decay_t<Args>...>;
+        const Call call(new Bound(operation, std::forward<Args>(args)...));
+        for (std::size_t i = 0; i < targets.Size(); ++i) {
             targets[i].policy->Deliver(std::move(targets[i].subscriber), call);
         }
-        targets.back().policy->Deliver(std::move(targets.back().subscriber), std::move(call));
     }
 
 private:

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
-#include <functional>
+#include <array>
+#include <cstddef>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,14 +17,38 @@ class Subscriber;
 
 namespace detail {
 
+// One produced event: the operation bound to copies of its arguments. One
+// object serves the deliveries to every subscriber, which share it.
+template <class Events>
+class BoundCall : public RefCounted {
+public:
+    virtual void Invoke(Events& subscriber) const = 0;
+};
+
+template <class Events, class Operation, class... Values>
+class BoundCallOf final : public BoundCall<Events> {
+public:
+    template <class... Args>
+    explicit BoundCallOf(Operation operation, Args&&... args)
+        : operation(operation), values(std::forward<Args>(args)...) {}
+
+    void Invoke(Events& subscriber) const override {
+        std::apply([&](const auto&... value) { (subscriber.*operation)(value...); }, values);
+    }
+
+private:
+    Operation operation;
+    std::tuple<Values...> values;
+};
+
 // How one subscriber of Events receives an event: the bound call is handed to
 // the policy, which must not wait for the subscriber.
 template <class Events>
 class EventDeliveryPolicy : public virtual RefCounted {
 public:
-    using BoundCall = std::function<void(Events&)>;
+    using Call = RefCounted::SharedPtr<const BoundCall<Events>>;
 
-    virtual void Deliver(RefCounted::SharedPtr<Events> subscriber, BoundCall call) = 0;
+    virtual void Deliver(RefCounted::SharedPtr<Events> subscriber, Call call) = 0;
 };
 
 // The subscribers of one producer with their delivery policies, guarded by
@@ -37,6 +63,29 @@ public:
     struct Target {
         RefCounted::SharedPtr<Events> subscriber;
         Policy policy;
+    };
+
+    // The targets of one event. Producers have few subscribers: those are
+    // kept in place, so that producing allocates nothing for them.
+    class Targets {
+    public:
+        void Add(Target target) {
+            if (count < kInPlace) {
+                inPlace[count++] = std::move(target);
+            } else {
+                overflow.push_back(std::move(target));
+            }
+        }
+        std::size_t Size() const noexcept { return count + overflow.size(); }
+        Target& operator[](std::size_t i) noexcept {
+            return i < kInPlace ? inPlace[i] : overflow[i - kInPlace];
+        }
+
+    private:
+        static constexpr std::size_t kInPlace = 4;
+        std::array<Target, kInPlace> inPlace;
+        std::size_t count = 0;
+        std::vector<Target> overflow;
     };
 
     // False when the subscriber is already in the table (which then keeps
@@ -86,13 +135,12 @@ public:
     // that it stays alive while its event is handed over. A subscriber
     // without references is being destroyed (or was never shared) and is
     // left out.
-    void Snapshot(std::vector<Target>& targets) {
+    void Snapshot(Targets& targets) {
         SpinLock::Guard hold(lock);
-        targets.reserve(entries.size());
         for (const Entry& entry : entries) {
             if (entry.counted->TryAddReference()) {
-                targets.push_back(Target{
-                    RefCounted::SharedPtr<Events>::AdoptReference(entry.events), entry.policy});
+                targets.Add(Target{RefCounted::SharedPtr<Events>::AdoptReference(entry.events),
+                                   entry.policy});
             }
         }
     }
