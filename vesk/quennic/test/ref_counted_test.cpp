@@ -62,3 +62,20 @@ TEST(RefCounted, SharedAcrossThreads_IsDeletedExactlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RefCounted, TryAddReference_RevivesNoObjectWithoutReferences) {
+    Derived unshared;
+    EXPECT_FALSE(unshared.TryAddReference());
+    EXPECT_EQ(unshared.GetReferenceCount(), 0u);
+
+    RefCounted::SharedPtr<Derived> shared = MakeShared<Derived>();
+    ASSERT_TRUE(shared->TryAddReference());
+    auto adopted = RefCounted::SharedPtr<Derived>::AdoptReference(shared.Get());
+    EXPECT_EQ(shared->GetReferenceCount(), 2u);
+    adopted.Reset();
+    EXPECT_EQ(shared->GetReferenceCount(), 1u);
+}
+
+}  // namespace

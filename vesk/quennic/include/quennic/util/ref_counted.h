@@ -19,6 +19,20 @@ public:
 
     void AddReference() const noexcept { references.fetch_add(1, std::memory_order_relaxed); }
 
+    // Takes a reference only while the object still has one: an object whose
+    // count has reached zero is being destroyed (or was never shared) and must
+    // not be revived. Lets a table of plain pointers hand out shared ones.
+    bool TryAddReference() const noexcept {
+        std::uint32_t count = references.load(std::memory_order_relaxed);
+        while (count != 0) {
+            if (references.compare_exchange_weak(count, count + 1, std::memory_order_acquire,
+                                                 std::memory_order_relaxed)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void ReleaseReference() const noexcept {
         if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             DestroyOnLastRelease();
@@ -60,6 +74,13 @@ public:
         Acquire();
     }
     ~SharedPtr() { Reset(); }
+
+    // Takes over a reference that the caller already holds on object.
+    static SharedPtr AdoptReference(T* object) noexcept {
+        SharedPtr adopted;
+        adopted.object = object;
+        return adopted;
+    }
 
     SharedPtr& operator=(SharedPtr other) noexcept {
         std::swap(object, other.object);
