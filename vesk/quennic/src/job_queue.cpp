@@ -71,6 +71,10 @@ bool JobQueue::EnqueueJob(Job job) {
     return false;
 }
 
+bool JobQueue::IsStopping() const {
+    return state->stopping.load(std::memory_order_acquire);
+}
+
 void JobQueue::Work(std::shared_ptr<State> state) {
     utils::set_current_thread_name(state->name);
     std::deque<Job> batch;

@@ -114,8 +114,13 @@ TEST(JobQueue, Destruction_LetsTheRunningJobFinishAndDropsTheWaitingOnes) {
         }
         started.get_future().wait();
         EXPECT_EQ(capture.use_count(), 4);
+        const JobQueue* raw = queue.get();
         destroyer = std::thread([q = std::move(queue)]() mutable { q.reset(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The destructor waits for the running job; release it only once the
+        // destructor has begun, so that the other jobs are still waiting.
+        while (!raw->IsStopping()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         release.set_value();
     }
     destroyer.join();

@@ -24,6 +24,10 @@ public:
 
     bool EnqueueJob(Job job) override;
 
+    // Whether the destructor has begun: from then on new jobs are refused and
+    // waiting ones are dropped.
+    bool IsStopping() const;
+
 private:
     struct State;
     static void Work(std::shared_ptr<State> state);
