@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <vesk/util/sentry_dump.h>
 #else
 #include <time.h>
 #endif
@@ -36,7 +38,12 @@ bool debugger_attached() {
 }  // namespace
 
 dump_request default_dump_request() {
+#ifdef _WIN32
+    return &vesk::util::platform::create_sentry_dump;
+#else
+    // Dumps are minidumps written by a child process: Windows only.
     return [](const std::string&, const std::string&, bool, bool) { return false; };
+#endif
 }
 
 hang_event_report default_hang_event_report() {

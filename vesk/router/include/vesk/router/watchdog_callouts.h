@@ -29,8 +29,12 @@ using hang_event_report = std::function<void(int level, const char* transaction,
                                              int timeout, const char* path)>;
 
 // The process's own dump request and crash-report event, used by every
-// watchdog not given others. They do nothing until the dump code and the
-// crash-report wrapper are plugged in here.
+// watchdog not given others. The dump request is
+// vesk::util::platform::create_sentry_dump on Windows (elsewhere it does
+// nothing and answers false). It gets the watchdog's name as the origin, and
+// the dump code accepts only the suite's dump origins ("backend", "updater",
+// "voice"): this program's watchdog, named "nollard", is refused, so its hangs
+// are reported by the event and the restart, without a dump.
 dump_request default_dump_request();
 hang_event_report default_hang_event_report();
 

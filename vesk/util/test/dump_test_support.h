@@ -1,0 +1,152 @@
+#pragma once
+
+// Shared pieces of the dump tests: a dump folder of the test's own (the
+// temporary folder is pointed into a scratch folder, and child processes
+// inherit that), the stand-in dump writer and the host program, and small
+// file helpers.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <windows.h>
+
+#include <nollard/testing/process_runner.h>
+#include <nollard/testing/win_test_support.h>
+#include <vesk/filesystem/file_contents.h>
+#include <vesk/filesystem/path.h>
+#include <vesk/util/executable_path.h>
+#include <vesk/util/platform_win.h>
+#include <vesk/util/suite_files.h>
+
+namespace vesk::util::testing {
+
+// The temporary folder of this process, and so of its children, inside a
+// scratch folder; the dump folder under it is not created. The host program
+// started meanwhile gives its dump child a minute rather than 15 seconds:
+// Wine takes seconds to write a dump, more so beside other tests.
+class scratch_dump_folder {
+public:
+    scratch_dump_folder()
+        : tmp_(L"TMP", temp_.wide()),
+          temp_env_(L"TEMP", temp_.wide()),
+          deadline_(L"NOLLARD_DUMP_DEADLINE_MS", L"60000") {
+        folder_ = platform::dump_directory_path();
+        wide_folder_ = platform::utf8_to_wide(folder_);
+    }
+    scratch_dump_folder(const scratch_dump_folder&) = delete;
+    scratch_dump_folder& operator=(const scratch_dump_folder&) = delete;
+
+    // The dump folder, UTF-8 and UTF-16.
+    const std::string& folder() const { return folder_; }
+    const std::wstring& wide() const { return wide_folder_; }
+    std::wstring operator/(const std::wstring& name) const { return wide_folder_ + L"\\" + name; }
+    const nollard::testing::temp_folder& scratch() const { return temp_; }
+    void create() const { CreateDirectoryW(wide_folder_.c_str(), nullptr); }
+
+private:
+    nollard::testing::temp_folder temp_;
+    nollard::testing::scoped_environment tmp_;
+    nollard::testing::scoped_environment temp_env_;
+    nollard::testing::scoped_environment deadline_;
+    std::string folder_;
+    std::wstring wide_folder_;
+};
+
+// An executable path that a test chooses, with the last error it leaves.
+class fixed_executable : public process::IExecutablePathProvider {
+public:
+    explicit fixed_executable(std::wstring path, DWORD error = ERROR_SUCCESS)
+        : path_(std::move(path)), error_(error) {}
+    std::wstring get() const override {
+        SetLastError(error_);
+        return path_;
+    }
+
+private:
+    std::wstring path_;
+    DWORD error_;
+};
+
+inline std::wstring dump_writer_stub() {
+    return nollard::testing::ProgramPath(NOLLARD_DUMP_WRITER_STUB_PATH);
+}
+
+inline std::wstring dump_child_host() {
+    return nollard::testing::ProgramPath(NOLLARD_DUMP_CHILD_HOST_PATH);
+}
+
+inline std::wstring wide(const std::string& utf8) {
+    return platform::utf8_to_wide(utf8);
+}
+
+inline bool file_exists(const std::wstring& file) {
+    return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::optional<std::string> read_file(const std::wstring& file) {
+    return vesk::filesystem::read_file_contents(vesk::filesystem::path(file));
+}
+
+// The names in a folder (files and folders), sorted.
+inline std::vector<std::wstring> names_in(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sets a file's last write time to `seconds` before now.
+inline bool set_age(const std::wstring& file, long long seconds) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= static_cast<unsigned long long>(seconds) * 10'000'000ull;
+    FILETIME written{};
+    written.dwLowDateTime = time.LowPart;
+    written.dwHighDateTime = time.HighPart;
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const BOOL ok = SetFileTime(handle, nullptr, nullptr, &written);
+    CloseHandle(handle);
+    return ok != FALSE;
+}
+
+// Runs a program with arguments and waits up to timeout_ms; the exit code,
+// or nothing when it did not end in time.
+// When output is given, it receives what the program wrote.
+inline std::optional<DWORD> run_program(const std::wstring& program,
+                                        const std::vector<std::wstring>& args,
+                                        std::string* output = nullptr) {
+    nollard::testing::ChildProcess child(program, args);
+    DWORD code = 0;
+    const bool ended = child.Started() && child.Wait(60000, code);
+    if (output != nullptr) {
+        *output = child.Output();
+    }
+    if (!ended) {
+        return std::nullopt;
+    }
+    return code;
+}
+
+}  // namespace vesk::util::testing
