@@ -24,9 +24,14 @@ nlohmann::json run_worker(extra_context_provider provider, std::chrono::millisec
 }
 
 TEST(ExtraContextWorker, Table_ValueExceptionAndTimeout) {
+    // A provider that answers gets a limit no loaded machine reaches; the late
+    // one blocks until its result has been read, so timing cannot decide.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
     struct row {
         const char* name;
         extra_context_provider provider;
+        std::chrono::milliseconds limit;
         nlohmann::json expected;
     };
     const row rows[] = {
@@ -34,21 +39,30 @@ TEST(ExtraContextWorker, Table_ValueExceptionAndTimeout) {
          [] {
              return nlohmann::json{{"k", 1}};
          },
-         nlohmann::json{{"k", 1}}},
-        {"standard exception", []() -> nlohmann::json { throw std::runtime_error("boom"); },
+         10s, nlohmann::json{{"k", 1}}},
+        {"standard exception", []() -> nlohmann::json { throw std::runtime_error("boom"); }, 10s,
          nlohmann::json{{"error", "exception"}, {"what", "boom"}}},
-        {"other exception", []() -> nlohmann::json { throw 42; },
+        {"other exception", []() -> nlohmann::json { throw 42; }, 10s,
          nlohmann::json{{"error", "exception"}, {"what", "unknown"}}},
-        {"late",
-         [] {
-             std::this_thread::sleep_for(300ms);
-             return nlohmann::json(1);
-         },
-         nlohmann::json{{"error", "timeout"}}},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(run_worker(r.provider, 50ms), r.expected) << r.name;
+        EXPECT_EQ(run_worker(r.provider, r.limit), r.expected) << r.name;
     }
+
+    std::promise<nlohmann::json> promise;
+    std::future<nlohmann::json> value = promise.get_future();
+    std::thread worker([&] {
+        extra_context_worker(
+            std::move(promise),
+            [released] {
+                released.wait();
+                return nlohmann::json(1);
+            },
+            50ms);
+    });
+    EXPECT_EQ(value.get(), (nlohmann::json{{"error", "timeout"}})) << "late";
+    release.set_value();
+    worker.join();
 }
 
 TEST(ExtraContextWorker, LateProvider_PromiseKeptBeforeTheProviderEnds) {
