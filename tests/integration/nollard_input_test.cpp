@@ -28,6 +28,8 @@ constexpr UINT kInputEventsUnregister = 0xA068;
 constexpr UINT kLockKeysRegister = 0xA041;
 constexpr UINT kInputEventsNotify = 0xA069;
 constexpr UINT kLockKeysNotify = 0xA043;
+constexpr UINT kDeviceKeysRegister = 0xA080;
+constexpr UINT kDeviceKeysNotify = 0xA082;
 
 class NollardInput : public ::testing::Test {
 protected:
@@ -198,6 +200,7 @@ TEST_F(NollardInput, Listener_NotifiedOfRealKeysAndMouse) {
     ThreadWindow listener;
     PostMessageW(main, kInputEventsRegister, 0, listener.AsParameter());
     PostMessageW(main, kLockKeysRegister, 0, listener.AsParameter());
+    PostMessageW(main, kDeviceKeysRegister, 0, listener.AsParameter());
 
     ThreadWindow::Options focusOptions;
     focusOptions.title = L"NollardFocusTarget" + std::to_wstring(GetCurrentProcessId());
@@ -231,6 +234,8 @@ TEST_F(NollardInput, Listener_NotifiedOfRealKeysAndMouse) {
     EXPECT_EQ(lockKeys[0].lparam, VK_CAPITAL);
     EXPECT_EQ(lockKeys[1].lparam, VK_CAPITAL);
     EXPECT_NE(lockKeys[0].wparam, lockKeys[1].wparam) << "the toggle state of each press";
+    // Wine's keyboard carries another vendor's id (VID_845E).
+    EXPECT_TRUE(listener.Received(kDeviceKeysNotify).empty());
 
     // Once unregistered it hears nothing more.
     PostMessageW(main, kInputEventsUnregister, 0, listener.AsParameter());
