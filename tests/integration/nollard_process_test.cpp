@@ -1,27 +1,147 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <nollard/testing/process_runner.h>
+#include <utils/utf8.h>
+#include <vesk/util/dump_child.h>
+#include <vesk/util/suite_files.h>
+
+#include "nollard_harness.h"
 
 namespace {
 
-using nollard::testing::ChildProcess;
-using nollard::testing::ProgramPath;
+using namespace nollard::integration;
 
-TEST(NollardProcess, StartsAndEnds) {
-    ChildProcess nollard(ProgramPath(NOLLARD_EXE_PATH), {});
+const char kRestartOn[] = "components_restart_enabled = 1\n";
+
+TEST(NollardProcess, Close_EndsWithZero) {
+    Nollard nollard;
     ASSERT_TRUE(nollard.Started()) << "CreateProcessW failed: " << GetLastError();
-    DWORD exit_code = 1;
-    ASSERT_TRUE(nollard.Wait(30000, exit_code));
-    EXPECT_EQ(exit_code, 0u);
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    EXPECT_EQ(RunPeer({L"post", L"0x0010"}), 0u);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(nollard.Wait(10000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(FindWindowW(kMainClass, nullptr), nullptr);
+}
+
+TEST(NollardProcess, QuitFromAnotherProcess_ItsCodeIsTheExitCode) {
+    Nollard nollard;
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    EXPECT_EQ(RunPeer({L"post", L"0x0012", L"7"}), 0u);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(nollard.Wait(10000, exitCode));
+    EXPECT_EQ(exitCode, 7u);
+}
+
+// Sent requests get 0, served or not, and so do the notification values.
+TEST(NollardProcess, SentRequests_AnswerZero) {
+    Nollard nollard;
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    for (const wchar_t* message : {L"0x9F44", L"0xA043", L"0xA082", L"0xA062", L"0xA078"}) {
+        std::string output;
+        EXPECT_EQ(RunPeer({L"send", message, L"1", L"0"}, &output), 0u) << output;
+        EXPECT_EQ(output, "result=0x0\r\n") << "message " << std::string(message, message + 6);
+    }
+}
+
+// The second start loses the instance check: it finds the first one's window
+// at its first look, ends with 0 and never publishes a window of its own,
+// restart window included.
+TEST(NollardProcess, SecondStart_EndsPromptlyWithZeroAndPublishesNothing) {
+    Nollard first(kRestartOn);
+    ASSERT_NE(first.WaitForMainWindow(), nullptr);
+    ASSERT_NE(WaitForWindow(nullptr, kOwnRestartWindow, 10000), nullptr);
+
+    std::atomic<bool> watching{true};
+    std::atomic<std::size_t> mostRestartWindows{0};
+    std::atomic<std::size_t> mostMainWindows{0};
+    std::thread watcher([&] {
+        while (watching) {
+            mostRestartWindows = std::max<std::size_t>(
+                mostRestartWindows, TopLevelWindows(nullptr, kOwnRestartWindow).size());
+            mostMainWindows =
+                std::max<std::size_t>(mostMainWindows, TopLevelWindows(kMainClass, nullptr).size());
+            Sleep(1);
+        }
+    });
+    const std::wstring copy = first.Folder() + L"\\vesktessaro_nollard.exe";
+    const auto begin = std::chrono::steady_clock::now();
+    nollard::testing::ChildProcess second(copy, {});
+    DWORD exitCode = 99;
+    const bool ended = second.Wait(10000, exitCode);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    watching = false;
+    watcher.join();
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_EQ(mostRestartWindows.load(), 1u) << "a second restart window appeared";
+    EXPECT_EQ(mostMainWindows.load(), 1u) << "a second main window appeared";
+    EXPECT_EQ(TopLevelWindows(kMainClass, nullptr).size(), 1u);
+    EXPECT_EQ(TopLevelWindows(nullptr, kOwnRestartWindow).size(), 1u);
+}
+
+TEST(NollardProcess, EightStartsAtOnce_ExactlyOneRemains) {
+    std::vector<std::unique_ptr<nollard::testing::ChildProcess>> starts;
+    for (int i = 0; i < 8; ++i) {
+        starts.push_back(std::make_unique<nollard::testing::ChildProcess>(
+            NollardExe(), std::vector<std::wstring>{}));
+    }
+    int ended = 0;
+    int running = 0;
+    for (auto& start : starts) {
+        DWORD exitCode = 99;
+        // A loser looks for the winner's window for at most about 3 s.
+        if (start->Wait(8000, exitCode)) {
+            ++ended;
+            EXPECT_EQ(exitCode, 0u);
+        } else {
+            ++running;
+        }
+    }
+    EXPECT_EQ(ended, 7);
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(TopLevelWindows(kMainClass, nullptr).size(), 1u);
+    EXPECT_EQ(RunPeer({L"post", L"0x0010"}), 0u);
+    for (auto& start : starts) {
+        DWORD exitCode = 99;
+        EXPECT_TRUE(start->Wait(10000, exitCode));
+        EXPECT_EQ(exitCode, 0u);
+    }
+}
+
+// The restart channel exists only when a list file beside the executable
+// switches it on; closing the process takes it down again.
+TEST(NollardProcess, FlagInListFileBesideTheExecutable_TakesEffect) {
+    {
+        Nollard plain;
+        ASSERT_NE(plain.WaitForMainWindow(), nullptr);
+        Sleep(300);
+        EXPECT_EQ(FindWindowW(nullptr, kOwnRestartWindow), nullptr);
+    }
+    Nollard withFlag(kRestartOn);
+    ASSERT_NE(withFlag.WaitForMainWindow(), nullptr);
+    EXPECT_NE(WaitForWindow(nullptr, kOwnRestartWindow, 10000), nullptr);
+    EXPECT_EQ(RunPeer({L"post", L"0x0010"}), 0u);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(withFlag.Wait(10000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(FindWindowW(nullptr, kOwnRestartWindow), nullptr);
 }
 
 // The embedded manifest asks for UI access and per-monitor DPI awareness.
-TEST(NollardProcess, Manifest_AsksForUiAccessAndPerMonitorDpi) {
-    const std::wstring path = ProgramPath(NOLLARD_EXE_PATH);
+TEST(NollardExecutable, Manifest_AsksForUiAccessAndPerMonitorDpi) {
+    const std::wstring path = NollardExe();
     HMODULE image = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(image, nullptr) << "LoadLibraryExW failed: " << GetLastError();
     HRSRC resource = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -35,6 +155,71 @@ TEST(NollardProcess, Manifest_AsksForUiAccessAndPerMonitorDpi) {
     EXPECT_NE(manifest.find(R"(uiAccess="true")"), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("true/pm"), std::string::npos) << manifest;
+}
+
+BOOL CALLBACK CollectType(HMODULE, LPWSTR type, LONG_PTR types) {
+    reinterpret_cast<std::vector<ULONG_PTR>*>(types)->push_back(
+        IS_INTRESOURCE(type) ? reinterpret_cast<ULONG_PTR>(type) : 0);
+    return TRUE;
+}
+
+// The icon group "IDI_ICON1" of six images, the version block and the
+// manifest; no strings, menus, accelerators or dialogs.
+TEST(NollardExecutable, Resources_IconGroupVersionAndManifestOnly) {
+    HMODULE image = LoadLibraryExW(NollardExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    std::vector<ULONG_PTR> types;
+    EnumResourceTypesW(image, &CollectType, reinterpret_cast<LONG_PTR>(&types));
+    std::sort(types.begin(), types.end());
+    const std::vector<ULONG_PTR> expected = {
+        reinterpret_cast<ULONG_PTR>(RT_ICON), reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON),
+        reinterpret_cast<ULONG_PTR>(RT_VERSION), 24 /* RT_MANIFEST */};
+    std::vector<ULONG_PTR> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(types, sortedExpected);
+
+    const HRSRC group = FindResourceW(image, L"IDI_ICON1", RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    // GRPICONDIR: reserved, type, count.
+    const auto* header = static_cast<const WORD*>(LockResource(LoadResource(image, group)));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header[1], 1) << "an icon";
+    EXPECT_EQ(header[2], 6) << "six images";
+    FreeLibrary(image);
+}
+
+}  // namespace
+
+namespace {
+
+// The executable is no general dump tool: a request that is malformed, or
+// that names a parent running another program, writes nothing and starts
+// nothing of the process.
+TEST(NollardExecutable, DumpChildRequests_AreRefusedAndStartNothing) {
+    namespace exit_code = vesk::util::platform::dump_child_exit;
+    const std::wstring dump = utils::string::from_utf8(vesk::util::platform::agent_dump_file_path("x"));
+    const std::wstring self = std::to_wstring(GetCurrentProcessId());
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> args;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"id not decimal", {L"--dump-parent", L"12ab", dump}, exit_code::malformed_request},
+        {"missing path", {L"--dump-parent", self}, exit_code::malformed_request},
+        {"path outside the dump folder", {L"--dump-parent", self, L"C:\\windows\\x.dmp"},
+         exit_code::path_refused},
+        {"parent runs another program", {L"--dump-parent", self, dump}, exit_code::not_the_parent},
+    };
+    for (const Case& c : cases) {
+        ChildProcess child(NollardExe(), c.args);
+        ASSERT_TRUE(child.Started()) << c.name;
+        DWORD code = 99;
+        ASSERT_TRUE(child.Wait(30000, code)) << c.name;
+        EXPECT_EQ(code, c.expected) << c.name << ": " << child.Output();
+        EXPECT_EQ(FindWindowW(kMainClass, nullptr), nullptr) << c.name;
+        EXPECT_EQ(GetFileAttributesW(dump.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
+
+#include <nollard/request.h>
+#include <nollard/tracker_platform.h>
+
+namespace Nollard {
+
+// One set of listener windows (no duplicates, no order). Not locked itself:
+// every user holds the process's listener lock around each operation, so
+// that registration on the main thread and the tracker's walks never overlap.
+class ListenerSet {
+public:
+    // Adds the window; one already present stays once.
+    void Insert(WindowHandle window);
+    // Removes the window if present.
+    void Erase(WindowHandle window);
+    bool Contains(WindowHandle window) const;
+    std::size_t Size() const noexcept { return windows_.size(); }
+
+    // Posts message to every live window when post is true, and in any case
+    // drops the windows that no longer exist, so that a listener destroyed
+    // without unregistering leaves at the first walk after its end.
+    void Walk(WindowPoster& windows, bool post, std::uint32_t message, std::uint64_t wparam,
+              std::uint64_t lparam);
+
+private:
+    std::unordered_set<WindowHandle> windows_;
+};
+
+// A register or unregister request: under lock, and only for a live window
+// (an unregister for a dead window leaves it to the next walk).
+void ApplyRegistration(std::mutex& lock, ListenerSet& set, WindowPoster& windows,
+                       WindowHandle window, bool add);
+
+}  // namespace Nollard

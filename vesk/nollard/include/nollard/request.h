@@ -1,0 +1,114 @@
+#pragma once
+
+// Decoding of the main window's request messages into plain values. The
+// Win32 side carries the decoded request out; keeping the bit fields here
+// lets them be checked without a window.
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace Nollard {
+
+// A window handle as an integer (an HWND on Windows).
+using WindowHandle = std::uintptr_t;
+
+// The platform's flag values that the decoding fills in (checked against
+// windows.h where the requests are carried out).
+constexpr std::uint32_t kMouseEventWheel = 0x0800;   // MOUSEEVENTF_WHEEL
+constexpr std::uint32_t kMouseEventHWheel = 0x1000;  // MOUSEEVENTF_HWHEEL
+constexpr std::uint32_t kKeyEventUnicode = 0x0004;   // KEYEVENTF_UNICODE
+
+// The low 32 bits of a parameter as a signed integer: 0xFFFFFF88 and its
+// sign-extended 64-bit form both give -120.
+std::int32_t LowSigned32(std::uint64_t parameter) noexcept;
+// The low 32 bits as an unsigned integer.
+std::uint32_t LowUnsigned32(std::uint64_t parameter) noexcept;
+// The whole parameter compared with 0.
+bool OnOff(std::uint64_t parameter) noexcept;
+
+// mouse_event(flags, 0, 0, delta, 0).
+struct InjectWheel {
+    std::uint32_t flags = 0;
+    std::int32_t delta = 0;
+};
+
+// keybd_event(virtualKey, scanCode, flags, 0).
+struct InjectKeybdEvent {
+    std::uint8_t virtualKey = 0;
+    std::uint8_t scanCode = 0;
+    std::uint32_t flags = 0;
+};
+
+// Accepted and ignored.
+struct InjectNothing {};
+
+// SendInput of one keyboard input (time and extra information 0).
+struct InjectKeyboardInput {
+    std::uint16_t virtualKey = 0;
+    std::uint16_t scanCode = 0;
+    std::uint32_t flags = 0;
+};
+
+// SendInput of one mouse input; the request carries no movement.
+struct InjectMouseInput {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::uint32_t mouseData = 0;
+    std::uint32_t flags = 0;
+};
+
+// Opens the target's menus and posts WM_SYSCOMMAND with command.
+struct InjectSysCommand {
+    std::uint64_t command = 0;
+    // 0: the foreground window.
+    WindowHandle target = 0;
+};
+
+// PostMessageW(target, WM_APPCOMMAND, target, lparam).
+struct InjectAppCommand {
+    WindowHandle target = 0;
+    std::uint64_t lparam = 0;
+};
+
+enum class ListenerKind { lockKeys, inputEvents, deviceKeys };
+
+// Adds a live window to, or removes it from, one listener set.
+struct ListenerRegistration {
+    ListenerKind kind = ListenerKind::lockKeys;
+    bool add = false;
+    WindowHandle window = 0;
+};
+
+struct ScreenAreaTopLeft {
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+};
+
+struct ScreenAreaBottomRight {
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+};
+
+// Refresh the display snapshot, then store the flag.
+struct ScreenAreaEnable {
+    bool on = false;
+};
+
+// Store the display and the flag, no refresh.
+struct ScreenSelectDisplay {
+    std::int32_t display = 0;
+    bool oneDisplayOnly = false;
+};
+
+using Request =
+    std::variant<InjectWheel, InjectKeybdEvent, InjectNothing, InjectKeyboardInput,
+                 InjectMouseInput, InjectSysCommand, InjectAppCommand, ListenerRegistration,
+                 ScreenAreaTopLeft, ScreenAreaBottomRight, ScreenAreaEnable, ScreenSelectDisplay>;
+
+// The request a message carries, or nothing for a message this window does
+// not handle as a request (those go to the default window procedure).
+std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam,
+                                     std::uint64_t lparam);
+
+}  // namespace Nollard

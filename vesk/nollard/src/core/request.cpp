@@ -1,0 +1,82 @@
+#include <nollard/request.h>
+
+#include <nollard/messages.h>
+
+namespace Nollard {
+
+std::int32_t LowSigned32(std::uint64_t parameter) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(parameter & 0xFFFFFFFFu));
+}
+
+std::uint32_t LowUnsigned32(std::uint64_t parameter) noexcept {
+    return static_cast<std::uint32_t>(parameter & 0xFFFFFFFFu);
+}
+
+bool OnOff(std::uint64_t parameter) noexcept {
+    return parameter != 0;
+}
+
+namespace {
+
+ListenerRegistration Registration(ListenerKind kind, bool add, std::uint64_t lparam) {
+    return ListenerRegistration{kind, add, static_cast<WindowHandle>(lparam)};
+}
+
+}  // namespace
+
+std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam,
+                                     std::uint64_t lparam) {
+    switch (message) {
+        case WM_INJECT_WHEEL:
+            return InjectWheel{kMouseEventWheel, LowSigned32(wparam)};
+        case WM_INJECT_HWHEEL:
+            return InjectWheel{kMouseEventHWheel, LowSigned32(wparam)};
+        case WM_INJECT_KEYBD_EVENT:
+            return InjectKeybdEvent{static_cast<std::uint8_t>(wparam & 0xFF),
+                                    static_cast<std::uint8_t>((wparam >> 16) & 0xFF),
+                                    LowUnsigned32(lparam)};
+        case WM_INJECT_RESERVED:
+            return InjectNothing{};
+        case WM_INJECT_KEY:
+            return InjectKeyboardInput{static_cast<std::uint16_t>(wparam & 0xFFFF),
+                                       static_cast<std::uint16_t>((wparam >> 16) & 0xFFFF),
+                                       LowUnsigned32(lparam)};
+        case WM_INJECT_MOUSE:
+            return InjectMouseInput{0, 0, LowUnsigned32(lparam), LowUnsigned32(wparam)};
+        case WM_INJECT_SYSCOMMAND:
+            return InjectSysCommand{wparam, static_cast<WindowHandle>(lparam)};
+        case WM_INJECT_APPCOMMAND:
+            return InjectAppCommand{static_cast<WindowHandle>(wparam), lparam};
+        case WM_INJECT_UNICODE:
+            return InjectKeyboardInput{0, static_cast<std::uint16_t>(wparam & 0xFFFF),
+                                       LowUnsigned32(lparam) | kKeyEventUnicode};
+        case WM_LOCK_KEYS_REGISTER:
+            return Registration(ListenerKind::lockKeys, true, lparam);
+        case WM_LOCK_KEYS_UNREGISTER:
+            return Registration(ListenerKind::lockKeys, false, lparam);
+        case WM_INPUT_EVENTS_REGISTER:
+            return Registration(ListenerKind::inputEvents, true, lparam);
+        case WM_INPUT_EVENTS_UNREGISTER:
+            return Registration(ListenerKind::inputEvents, false, lparam);
+        case WM_DEVICE_KEYS_REGISTER:
+            return Registration(ListenerKind::deviceKeys, true, lparam);
+        case WM_DEVICE_KEYS_UNREGISTER:
+            return Registration(ListenerKind::deviceKeys, false, lparam);
+        case WM_SCREEN_AREA_TOP_LEFT:
+            return ScreenAreaTopLeft{LowSigned32(wparam), LowSigned32(lparam)};
+        case WM_SCREEN_AREA_BOTTOM_RIGHT:
+            return ScreenAreaBottomRight{LowSigned32(wparam), LowSigned32(lparam)};
+        case WM_SCREEN_AREA_ENABLE:
+            return ScreenAreaEnable{OnOff(wparam)};
+        case WM_SCREEN_SELECT_DISPLAY:
+            return ScreenSelectDisplay{LowSigned32(wparam), OnOff(lparam)};
+        // Not decoded here yet, so they reach the default window procedure:
+        // the edge-hit registrations (WM_EDGE_HITS_REGISTER/UNREGISTER), which
+        // belong to the Strell bridge, and the highlight and pointer-position
+        // requests, which belong to the highlights controller.
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace Nollard

@@ -1,0 +1,230 @@
+#include <nollard/win/main_window.h>
+
+#include <exception>
+#include <type_traits>
+#include <variant>
+
+#include <nollard/messages.h>
+#include <nollard/win/process_globals.h>
+#include <utils/string_format.h>
+
+#include "log.h"
+
+namespace Nollard {
+
+static_assert(kMouseEventWheel == MOUSEEVENTF_WHEEL && kMouseEventHWheel == MOUSEEVENTF_HWHEEL,
+              "mouse_event flags");
+static_assert(kKeyEventUnicode == KEYEVENTF_UNICODE, "SendInput flag");
+static_assert(kWindowMessageClose == WM_CLOSE && kWindowMessageQuit == WM_QUIT,
+              "standard messages");
+
+namespace {
+
+// The system-menu flag of WM_INITMENUPOPUP, in lParam's high word.
+constexpr LPARAM kSystemMenuPopup = 0x10000;
+
+HWND AsWindow(WindowHandle handle) {
+    return reinterpret_cast<HWND>(handle);
+}
+
+ListenerSet& SetOf(ListenerKind kind) {
+    switch (kind) {
+        case ListenerKind::lockKeys:
+            return g_lockKeyListeners;
+        case ListenerKind::inputEvents:
+            return g_inputEventListeners;
+        case ListenerKind::deviceKeys:
+            break;
+    }
+    return g_deviceKeyListeners;
+}
+
+void SendOneInput(INPUT input) {
+    SendInput(1, &input, sizeof input);
+}
+
+struct RequestRunner {
+    void operator()(const InjectWheel& wheel) const {
+        mouse_event(wheel.flags, 0, 0, static_cast<DWORD>(wheel.delta), 0);
+    }
+    void operator()(const InjectKeybdEvent& key) const {
+        keybd_event(key.virtualKey, key.scanCode, key.flags, 0);
+    }
+    void operator()(const InjectNothing&) const {}
+    void operator()(const InjectKeyboardInput& key) const {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key.virtualKey;
+        input.ki.wScan = key.scanCode;
+        input.ki.dwFlags = key.flags;
+        SendOneInput(input);
+    }
+    void operator()(const InjectMouseInput& mouse) const {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = mouse.dx;
+        input.mi.dy = mouse.dy;
+        input.mi.mouseData = mouse.mouseData;
+        input.mi.dwFlags = mouse.flags;
+        SendOneInput(input);
+    }
+    void operator()(const InjectSysCommand& command) const {
+        InjectSystemCommand(static_cast<WPARAM>(command.command), AsWindow(command.target));
+    }
+    void operator()(const InjectAppCommand& command) const {
+        PostMessageW(AsWindow(command.target), WM_APPCOMMAND, static_cast<WPARAM>(command.target),
+                     static_cast<LPARAM>(command.lparam));
+    }
+    void operator()(const ListenerRegistration& registration) const {
+        Win32WindowPoster windows;
+        ApplyRegistration(g_listenerLock, SetOf(registration.kind), windows, registration.window,
+                          registration.add);
+    }
+    void operator()(const ScreenAreaTopLeft& area) const {
+        g_displays->set_configured_area_top_left(area.top, area.left);
+    }
+    void operator()(const ScreenAreaBottomRight& area) const {
+        g_displays->set_configured_area_bottom_right(area.bottom, area.right);
+    }
+    void operator()(const ScreenAreaEnable& enable) const {
+        // Refreshed with the previous flag: the new one takes effect at the
+        // next refresh, as every highlight start makes one.
+        g_displays->refresh();
+        g_displays->set_use_configured_area(enable.on);
+    }
+    void operator()(const ScreenSelectDisplay& select) const {
+        g_displays->set_selected_display(select.display, select.oneDisplayOnly);
+    }
+};
+
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+                EndDialog(dialog, LOWORD(wparam));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return FALSE;
+}
+
+LRESULT HandleStandardMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_COMMAND:
+            switch (LOWORD(wparam)) {
+                case kCommandAbout:
+                    // The executable has no dialog template: this fails at once.
+                    DialogBoxParamW(g_instance, MAKEINTRESOURCEW(kAboutDialog), window, &AboutProc,
+                                    0);
+                    return 0;
+                case kCommandExit:
+                    DestroyWindow(window);
+                    return 0;
+                default:
+                    return DefWindowProcW(window, message, wparam, lparam);
+            }
+        case WM_PAINT: {
+            PAINTSTRUCT paint{};
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    try {
+        if (const std::optional<Request> request = DecodeRequest(
+                message, static_cast<std::uint64_t>(wparam), static_cast<std::uint64_t>(lparam))) {
+            ExecuteRequest(*request);
+            return 0;
+        }
+        // Still to be wired, and until then left to the default procedure:
+        // - WM_EDGE_HITS_REGISTER/UNREGISTER: take g_listenerLock, then, for a
+        //   live window, the edge-hit bridge's add_window/remove_window;
+        // - the highlight requests, through GetHighlightsController;
+        // - the pointer-position requests, through Highlights::HighlightPosition.
+        return HandleStandardMessage(window, message, wparam, lparam);
+    } catch (const std::exception& error) {
+        NOLLARD_LOG(spdlog::level::err, "Nollard::WndProc",
+                    utils::string::format("Message 0x%X failed: %s", message, error.what()));
+    } catch (...) {
+        NOLLARD_LOG(spdlog::level::err, "Nollard::WndProc",
+                    utils::string::format("Message 0x%X failed", message));
+    }
+    return 0;
+}
+
+void ExecuteRequest(const Request& request) {
+    std::visit(RequestRunner{}, request);
+}
+
+void InjectSystemCommand(WPARAM command, HWND target) {
+    if (target == nullptr) {
+        target = GetForegroundWindow();
+        if (target == nullptr) {
+            return;
+        }
+    }
+    const HMENU systemMenu = GetSystemMenu(target, FALSE);
+    if (systemMenu == nullptr) {
+        return;
+    }
+    // A child window's menu handle is its id, not a menu bar.
+    if ((GetWindowLongW(target, GWL_STYLE) & WS_CHILD) == 0) {
+        if (const HMENU menuBar = GetMenu(target)) {
+            SendMessageTimeoutW(target, WM_INITMENU, reinterpret_cast<WPARAM>(menuBar), 0,
+                                SMTO_ABORTIFHUNG, kMenuMessageTimeoutMs, nullptr);
+        }
+    }
+    SendMessageTimeoutW(target, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(systemMenu),
+                        kSystemMenuPopup, SMTO_ABORTIFHUNG, kMenuMessageTimeoutMs, nullptr);
+    PostMessageW(target, WM_SYSCOMMAND, command, 0);
+}
+
+void RegisterMainWindowClass(HINSTANCE instance) {
+    g_windowClassName[0] = L'\0';
+    MultiByteToWideChar(CP_ACP, 0, g_applicationTag.c_str(), -1, g_windowClassName,
+                        static_cast<int>(kNameBufferLength));
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &WndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    windowClass.lpszMenuName = MAKEINTRESOURCEW(kMenuResource);
+    windowClass.lpszClassName = g_windowClassName;
+    RegisterClassExW(&windowClass);
+}
+
+void AdmitRequestMessages(HWND window, MessageFilterCall call) {
+    for (const std::uint32_t message : kAdmittedMessages) {
+        call(window, message, MSGFLT_ALLOW, nullptr);
+    }
+}
+
+bool Win32WindowPoster::IsLiveWindow(WindowHandle window) {
+    return IsWindow(AsWindow(window)) != FALSE;
+}
+
+void Win32WindowPoster::Post(WindowHandle window, std::uint32_t message, std::uint64_t wparam,
+                             std::uint64_t lparam) {
+    PostMessageW(AsWindow(window), message, static_cast<WPARAM>(wparam),
+                 static_cast<LPARAM>(lparam));
+}
+
+}  // namespace Nollard

@@ -1,0 +1,90 @@
+#include <nollard/listener_set.h>
+
+#include <gtest/gtest.h>
+
+#include "fake_tracker_platform.h"
+
+namespace {
+
+using namespace Nollard;
+using Nollard::testing::FakeTrackerPlatform;
+using Nollard::testing::Posted;
+
+TEST(ListenerRegistration, RegisterTwice_KeptOnce) {
+    std::mutex lock;
+    ListenerSet set;
+    FakeTrackerPlatform windows;
+    windows.live = {0x10};
+    ApplyRegistration(lock, set, windows, 0x10, true);
+    ApplyRegistration(lock, set, windows, 0x10, true);
+    EXPECT_EQ(set.Size(), 1u);
+    EXPECT_TRUE(set.Contains(0x10));
+}
+
+TEST(ListenerRegistration, NotAWindow_SetUnchanged) {
+    std::mutex lock;
+    ListenerSet set;
+    FakeTrackerPlatform windows;
+    ApplyRegistration(lock, set, windows, 0x20, true);
+    EXPECT_EQ(set.Size(), 0u);
+}
+
+// An unregister for a window that is gone does nothing: the handle stays until
+// the next walk over the set drops it.
+TEST(ListenerRegistration, UnregisterDeadWindow_StaysUntilNextWalk) {
+    std::mutex lock;
+    ListenerSet set;
+    FakeTrackerPlatform windows;
+    windows.live = {0x10, 0x11};
+    ApplyRegistration(lock, set, windows, 0x10, true);
+    ApplyRegistration(lock, set, windows, 0x11, true);
+    windows.live.erase(0x10);
+    ApplyRegistration(lock, set, windows, 0x10, false);
+    EXPECT_TRUE(set.Contains(0x10));
+    set.Walk(windows, true, 0xA069, 0, 0);
+    EXPECT_FALSE(set.Contains(0x10));
+    EXPECT_EQ(windows.posts, (std::vector<Posted>{{0x11, 0xA069, 0, 0}}));
+}
+
+TEST(ListenerRegistration, UnregisterLiveWindow_NoFurtherPosts) {
+    std::mutex lock;
+    ListenerSet set;
+    FakeTrackerPlatform windows;
+    windows.live = {0x10};
+    ApplyRegistration(lock, set, windows, 0x10, true);
+    ApplyRegistration(lock, set, windows, 0x10, false);
+    set.Walk(windows, true, 0xA043, 1, 20);
+    EXPECT_TRUE(windows.posts.empty());
+}
+
+TEST(ListenerSetWalk, WithoutPosting_StillDropsDeadWindows) {
+    ListenerSet set;
+    FakeTrackerPlatform windows;
+    windows.live = {1, 3};
+    for (WindowHandle w : {1, 2, 3, 4}) {
+        set.Insert(w);
+    }
+    set.Walk(windows, false, 0xA082, 0, 0);
+    EXPECT_TRUE(windows.posts.empty());
+    EXPECT_EQ(set.Size(), 2u);
+    EXPECT_TRUE(set.Contains(1));
+    EXPECT_TRUE(set.Contains(3));
+}
+
+TEST(ListenerRegistration, LiveCheckAndChange_UnderTheLock) {
+    std::mutex lock;
+    ListenerSet set;
+    struct CheckingWindows : FakeTrackerPlatform {
+        explicit CheckingWindows(std::mutex& l) : lockToCheck(l) {}
+        bool IsLiveWindow(WindowHandle) override {
+            heldDuringCheck = Nollard::testing::HeldByCaller(lockToCheck);
+            return true;
+        }
+        std::mutex& lockToCheck;
+        bool heldDuringCheck = false;
+    } windows(lock);
+    ApplyRegistration(lock, set, windows, 0x10, true);
+    EXPECT_TRUE(windows.heldDuringCheck);
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+#include <nollard/win/main_window.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nollard/messages.h>
+#include <nollard/testing/log_capture.h>
+#include <nollard/win/process_globals.h>
+
+#include "recording_window.h"
+
+namespace {
+
+using namespace Nollard;
+using Nollard::testing::RecordingWindow;
+
+constexpr WPARAM kTestCommand = 0xF0F0;  // no system command the default handling knows
+
+LRESULT Request(UINT message, WPARAM wparam, LPARAM lparam) {
+    return WndProc(nullptr, message, wparam, lparam);
+}
+
+LPARAM Handle(HWND window) {
+    return reinterpret_cast<LPARAM>(window);
+}
+
+bool Registered(const ListenerSet& set, HWND window) {
+    std::lock_guard<std::mutex> hold(g_listenerLock);
+    return set.Contains(reinterpret_cast<WindowHandle>(window));
+}
+
+TEST(MainWindowRequests, Registration_EachSetLiveWindowsOnlyOnce) {
+    struct Kind {
+        UINT add;
+        UINT remove;
+        ListenerSet& set;
+    };
+    Kind kinds[] = {{WM_LOCK_KEYS_REGISTER, WM_LOCK_KEYS_UNREGISTER, g_lockKeyListeners},
+                    {WM_INPUT_EVENTS_REGISTER, WM_INPUT_EVENTS_UNREGISTER, g_inputEventListeners},
+                    {WM_DEVICE_KEYS_REGISTER, WM_DEVICE_KEYS_UNREGISTER, g_deviceKeyListeners}};
+    for (Kind& kind : kinds) {
+        RecordingWindow listener;
+        const std::size_t before = kind.set.Size();
+        EXPECT_EQ(Request(kind.add, 0, Handle(listener.handle())), 0);
+        EXPECT_EQ(Request(kind.add, 0, Handle(listener.handle())), 0);
+        EXPECT_TRUE(Registered(kind.set, listener.handle()));
+        EXPECT_EQ(kind.set.Size(), before + 1);
+        EXPECT_EQ(Request(kind.remove, 0, Handle(listener.handle())), 0);
+        EXPECT_FALSE(Registered(kind.set, listener.handle()));
+        // Not a window: nothing happens.
+        EXPECT_EQ(Request(kind.add, 0, 0x1234), 0);
+        EXPECT_EQ(kind.set.Size(), before);
+    }
+}
+
+TEST(MainWindowRequests, UnregisterAfterDestruction_LeftForTheTracker) {
+    RecordingWindow listener;
+    const HWND handle = listener.handle();
+    Request(WM_INPUT_EVENTS_REGISTER, 0, Handle(handle));
+    listener.Destroy();
+    Request(WM_INPUT_EVENTS_UNREGISTER, 0, Handle(handle));
+    EXPECT_TRUE(Registered(g_inputEventListeners, handle));
+    std::lock_guard<std::mutex> hold(g_listenerLock);
+    Win32WindowPoster windows;
+    g_inputEventListeners.Walk(windows, false, 0, 0, 0);
+    EXPECT_FALSE(g_inputEventListeners.Contains(reinterpret_cast<WindowHandle>(handle)));
+}
+
+TEST(MainWindowRequests, SystemCommand_MenusOpenedThenCommandPosted) {
+    const HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_STRING, 1, L"&File");
+    RecordingWindow target(WS_OVERLAPPEDWINDOW, nullptr, bar);
+    const HMENU systemMenu = GetSystemMenu(target.handle(), FALSE);
+    ASSERT_NE(systemMenu, nullptr);
+    EXPECT_EQ(Request(WM_INJECT_SYSCOMMAND, kTestCommand, Handle(target.handle())), 0);
+    const auto seen = target.Messages({WM_INITMENU, WM_INITMENUPOPUP, WM_SYSCOMMAND});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_INITMENU));
+    EXPECT_EQ(seen[0].wparam, reinterpret_cast<WPARAM>(bar));
+    EXPECT_EQ(seen[0].lparam, 0);
+    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_INITMENUPOPUP));
+    EXPECT_EQ(seen[1].wparam, reinterpret_cast<WPARAM>(systemMenu));
+    EXPECT_EQ(seen[1].lparam, 0x10000);
+    EXPECT_EQ(seen[2].message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(seen[2].wparam, kTestCommand);
+    EXPECT_EQ(seen[2].lparam, 0);
+}
+
+TEST(MainWindowRequests, SystemCommand_NoMenuBar_NoInitMenu) {
+    RecordingWindow target;
+    Request(WM_INJECT_SYSCOMMAND, kTestCommand, Handle(target.handle()));
+    const auto seen = target.Messages({WM_INITMENU, WM_INITMENUPOPUP, WM_SYSCOMMAND});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_INITMENUPOPUP));
+    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_SYSCOMMAND));
+}
+
+// A child's "menu" is its id: it must not be taken for a menu bar.
+TEST(MainWindowRequests, SystemCommand_ChildWindow_NoInitMenu) {
+    RecordingWindow parent;
+    RecordingWindow child(WS_CHILD | WS_CAPTION | WS_SYSMENU, parent.handle(),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(0x77)));
+    ASSERT_NE(child.handle(), nullptr);
+    Request(WM_INJECT_SYSCOMMAND, kTestCommand, Handle(child.handle()));
+    const auto seen = child.Messages({WM_INITMENU, WM_INITMENUPOPUP, WM_SYSCOMMAND});
+    for (const auto& r : seen) {
+        EXPECT_NE(r.message, static_cast<UINT>(WM_INITMENU));
+    }
+    const bool hasSystemMenu = GetSystemMenu(child.handle(), FALSE) != nullptr;
+    EXPECT_EQ(seen.size(), hasSystemMenu ? 2u : 0u);
+}
+
+TEST(MainWindowRequests, SystemCommand_NotAWindow_NothingAndZero) {
+    EXPECT_EQ(Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0x4321), 0);
+}
+
+TEST(MainWindowRequests, SystemCommand_ZeroTarget_GoesToForegroundWindow) {
+    RecordingWindow target;
+    ShowWindow(target.handle(), SW_SHOW);
+    SetForegroundWindow(target.handle());
+    RecordingWindow::Pump();
+    if (GetForegroundWindow() != target.handle()) {
+        GTEST_SKIP() << "the test window could not be brought to the foreground";
+    }
+    Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0);
+    const auto seen = target.Messages({WM_SYSCOMMAND});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wparam, kTestCommand);
+}
+
+TEST(MainWindowRequests, AppCommand_PostedWithTargetAsWParam) {
+    RecordingWindow target;
+    const LPARAM command = MAKELPARAM(0, APPCOMMAND_VOLUME_MUTE);
+    EXPECT_EQ(Request(WM_INJECT_APPCOMMAND, reinterpret_cast<WPARAM>(target.handle()), command), 0);
+    const auto seen = target.Messages({WM_APPCOMMAND});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wparam, reinterpret_cast<WPARAM>(target.handle()));
+    EXPECT_EQ(seen[0].lparam, command);
+}
+
+// A display snapshot over a fake layout, put in place of the process's for
+// one test.
+class FakeDisplays {
+public:
+    FakeDisplays() : previous_(g_displays) {
+        g_displays = std::make_shared<vesk::util::sys_displays>([this] {
+            ++refreshes;
+            if (fail) {
+                throw std::runtime_error("no monitors today");
+            }
+            return monitors;
+        });
+        monitors = {Monitor(L"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}),
+                    Monitor(L"\\\\.\\DISPLAY2", {1920, 0, 3200, 1024})};
+    }
+    ~FakeDisplays() { g_displays = previous_; }
+
+    static MONITORINFOEXW Monitor(const wchar_t* device, RECT area) {
+        MONITORINFOEXW info{};
+        info.cbSize = sizeof info;
+        info.rcMonitor = area;
+        info.rcWork = area;
+        wcscpy(info.szDevice, device);
+        return info;
+    }
+
+    std::vector<MONITORINFOEXW> monitors;
+    int refreshes = 0;
+    bool fail = false;
+
+private:
+    std::shared_ptr<vesk::util::sys_displays> previous_;
+};
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST(MainWindowRequests, ScreenArea_TopLeftThenBottomRight) {
+    FakeDisplays displays;
+    Request(WM_SCREEN_AREA_TOP_LEFT, static_cast<WPARAM>(-5), 40);
+    Request(WM_SCREEN_AREA_BOTTOM_RIGHT, 1080, 1920);
+    EXPECT_TRUE(SameRect(g_displays->configured_area(), RECT{40, -5, 1920, 1080}));
+    EXPECT_EQ(displays.refreshes, 0);
+}
+
+TEST(MainWindowRequests, SelectDisplay_StoredWithoutRefresh) {
+    FakeDisplays displays;
+    Request(WM_SCREEN_SELECT_DISPLAY, 2, 1);
+    EXPECT_EQ(g_displays->selected_display(), 2);
+    EXPECT_TRUE(g_displays->one_display_only());
+    EXPECT_EQ(displays.refreshes, 0);
+}
+
+// The enable request refreshes with the flag it finds, so the new flag takes
+// effect at the next refresh.
+TEST(MainWindowRequests, ScreenAreaEnable_RefreshesBeforeStoringTheFlag) {
+    FakeDisplays displays;
+    Request(WM_SCREEN_SELECT_DISPLAY, 2, 1);
+    Request(WM_SCREEN_AREA_ENABLE, 1, 0);
+    EXPECT_EQ(displays.refreshes, 1);
+    EXPECT_TRUE(g_displays->use_configured_area());
+    EXPECT_TRUE(SameRect(g_displays->bounds(), RECT{0, 0, 3200, 1080}));
+    g_displays->refresh();
+    EXPECT_TRUE(SameRect(g_displays->bounds(), RECT{1920, 0, 3200, 1024}));
+    Request(WM_SCREEN_AREA_ENABLE, 0, 0);
+    EXPECT_FALSE(g_displays->use_configured_area());
+}
+
+TEST(MainWindowProcedure, ExceptionInARequest_LoggedAndAnsweredZero) {
+    FakeDisplays displays;
+    displays.fail = true;
+    nollard::testing::log_capture log;
+    EXPECT_EQ(Request(WM_SCREEN_AREA_ENABLE, 1, 0), 0);
+    EXPECT_THAT(log.text(), ::testing::HasSubstr(
+                                "error|Nollard::WndProc|Message 0xA062 failed: no monitors today"));
+    EXPECT_FALSE(g_displays->use_configured_area()) << "the request stopped where it failed";
+}
+
+// The real window: sent requests and unserved protocol values answer 0, and
+// the standard commands end it.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMainWindowClass(GetModuleHandleW(nullptr));
+        window =
+            CreateWindowExW(0, g_windowClassName, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+                            CW_USEDEFAULT, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        if (IsWindow(window)) {
+            DestroyWindow(window);
+        }
+        // Drop the WM_QUIT of the window's end.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    static bool QuitPosted(WPARAM& code) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                code = msg.wParam;
+                return true;
+            }
+            DispatchMessageW(&msg);
+        }
+        return false;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(MainWindow, ClassNameFromTheApplicationTag) {
+    EXPECT_STREQ(g_windowClassName, L"VESK_NOLLARD");
+    EXPECT_EQ(FindWindowW(L"VESK_NOLLARD", nullptr), window);
+}
+
+TEST_F(MainWindow, SentRequestsAndNotificationValues_AnswerZero) {
+    for (const UINT message : {WM_INJECT_RESERVED, WM_LOCK_KEYS_NOTIFY, WM_DEVICE_KEYS_NOTIFY,
+                               WM_INPUT_EVENTS_NOTIFY, WM_LOCK_KEYS_REGISTER}) {
+        EXPECT_EQ(SendMessageW(window, message, 1, 1), 0) << std::hex << message;
+    }
+}
+
+TEST_F(MainWindow, CommandExit_DestroysAndQuitsWithZero) {
+    EXPECT_EQ(SendMessageW(window, WM_COMMAND, kCommandExit, 0), 0);
+    EXPECT_FALSE(IsWindow(window));
+    WPARAM code = 99;
+    ASSERT_TRUE(QuitPosted(code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST_F(MainWindow, CommandAbout_NoTemplateReturnsAtOnce) {
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendMessageW(window, WM_COMMAND, kCommandAbout, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(MainWindow, Close_DefaultHandlingEndsTheWindow) {
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    WPARAM code = 99;
+    ASSERT_TRUE(QuitPosted(code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST(AdmitRequestMessages, EveryAdmittedMessageAllowedInOrder) {
+    static std::vector<std::pair<UINT, DWORD>> calls;
+    static HWND seenWindow = nullptr;
+    calls.clear();
+    const auto record = [](HWND window, UINT message, DWORD action,
+                           PCHANGEFILTERSTRUCT change) -> BOOL {
+        seenWindow = window;
+        EXPECT_EQ(change, nullptr);
+        calls.emplace_back(message, action);
+        return TRUE;
+    };
+    const HWND fakeWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4242));
+    AdmitRequestMessages(fakeWindow, record);
+    EXPECT_EQ(seenWindow, fakeWindow);
+    ASSERT_EQ(calls.size(), kAdmittedMessages.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].first, kAdmittedMessages[i]);
+        EXPECT_EQ(calls[i].second, static_cast<DWORD>(MSGFLT_ALLOW));
+    }
+}
+
+}  // namespace
