@@ -1,5 +1,6 @@
 #include <quennic/util/json_object.h>
 
+#include <limits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,31 @@ const std::string* JSONObject::FindString(const std::string& name) const {
         ThrowSystemError(QUENNIC_HERE, ErrorInvalidParameter);
     }
     return found->get_ptr<const std::string*>();
+}
+
+void JSONObject::SetInt64(const std::string& name, std::int64_t value) {
+    members->value[name] = value;
+}
+
+std::optional<std::int64_t> JSONObject::FindInt64(const std::string& name) const {
+    const auto found = members->value.find(name);
+    if (found == members->value.end()) {
+        return std::nullopt;
+    }
+    // The parser keeps non-negative whole numbers as unsigned and the others
+    // as signed; fractions and exponents come back as floating point, which
+    // a time or count must not be silently rounded from.
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            ThrowSystemError(QUENNIC_HERE, ErrorInvalidParameter);
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    if (found->is_number_integer()) {
+        return found->get<std::int64_t>();
+    }
+    ThrowSystemError(QUENNIC_HERE, ErrorInvalidParameter);
 }
 
 bool JSONObject::Has(const std::string& name) const {

@@ -185,4 +185,71 @@ TEST(Producer, ProducingWhileSubscribersComeAndGo_IsRaceFree) {
     EXPECT_EQ(producer.GetSubscriberCount(), 0u);
 }
 
+// A subscriber without a run loop of its own, for the job-queue policy:
+// records values and threads, and can hold its handler at a gate.
+struct QueuelessRecorder : Subscriber<CounterEvents> {
+    explicit QueuelessRecorder(std::atomic<int>* destroyed = nullptr,
+                               std::shared_future<void> gate = {})
+        : destroyed(destroyed), gate(std::move(gate)) {}
+    ~QueuelessRecorder() override {
+        if (destroyed != nullptr) {
+            destroyed->fetch_add(1);
+        }
+    }
+    void OnCounterValue(int value, const std::string& /*text*/) override {
+        if (gate.valid()) {
+            gate.wait();
+        }
+        std::lock_guard<std::mutex> hold(mutex);
+        values.push_back(value);
+        threads.push_back(std::this_thread::get_id());
+    }
+
+    std::mutex mutex;
+    std::vector<int> values;
+    std::vector<std::thread::id> threads;
+    std::atomic<int>* destroyed;
+    std::shared_future<void> gate;
+};
+
+using JobQueuePolicy = CounterProducer::JobQueueEventDeliveryPolicy;
+
+TEST(Producer, JobQueuePolicy_DeliversInOrderOnTheQueuesOwnWorker) {
+    CounterProducer producer;
+    auto recorder = MakeShared<QueuelessRecorder>();
+    auto policy = MakeShared<JobQueuePolicy>("policy queue");
+    producer.Subscribe(*recorder, policy);
+    for (int i = 0; i < 50; ++i) {
+        producer.Produce(&CounterEvents::OnCounterValue, i, std::string());
+    }
+    ASSERT_TRUE(DrainRunLoop(policy->GetJobQueue()));
+    EXPECT_EQ(policy->GetJobQueue().GetName(), "policy queue");
+    std::lock_guard<std::mutex> hold(recorder->mutex);
+    ASSERT_EQ(recorder->values.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(recorder->values[i], i);
+        EXPECT_EQ(recorder->threads[i], recorder->threads[0]);
+    }
+    EXPECT_NE(recorder->threads[0], std::this_thread::get_id());
+}
+
+TEST(Producer, JobQueuePolicy_EventHoldingTheLastReference_EndsSubscriptionAndQueue) {
+    CounterProducer producer;
+    std::atomic<int> destroyed{0};
+    std::promise<void> open;
+    auto recorder = MakeShared<QueuelessRecorder>(&destroyed, open.get_future().share());
+    // Only the subscription holds the policy: it goes with the subscriber,
+    // on its own worker, which then ends by itself.
+    producer.Subscribe(*recorder, MakeShared<JobQueuePolicy>("last reference"));
+    producer.Produce(&CounterEvents::OnCounterValue, 1, std::string());
+    recorder.Reset();
+    EXPECT_EQ(destroyed.load(), 0);
+    open.set_value();
+    for (int i = 0; i < 1000 && destroyed.load() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_EQ(producer.GetSubscriberCount(), 0u);
+}
+
 }  // namespace

@@ -56,6 +56,7 @@ template <class Lock>
 void ExpectRetryAfterThrowingConstructor() {
     using Subject = Failing<Lock>;
     EXPECT_THROW(Subject::GetInstance(), std::runtime_error);
+    EXPECT_EQ(Subject::GetExistingInstance(), nullptr) << "a failed creation publishes nothing";
     // The lock was released: a request from another thread does not block.
     Subject* created = nullptr;
     std::thread other([&] { created = Subject::GetInstance(); });
@@ -63,6 +64,7 @@ void ExpectRetryAfterThrowingConstructor() {
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(Subject::attempts, 2);
     EXPECT_EQ(Subject::GetInstance(), created);
+    EXPECT_EQ(Subject::GetExistingInstance(), created);
 }
 
 TEST(Singleton, ThrowingConstructorUnderReaderWriterLock_ReleasesTheLockAndRetries) {

@@ -37,6 +37,9 @@ key_binary = (h("46 41 52 53 19") + b"SymmetricKey" + h("00 01 67") + h(id_hex) 
 key_json = json.dumps({"Id": id_hex, "Name": "n", "Description": "d", "Key": key_hex},
                       separators=(",", ":")).encode()
 
+set_owner = (h("46 41 52 53 1D") + b"SetOwnerPacket" + h("00 01 15") + h("03") + b"a"
+             + h("0D") + b"host-b" + h("01"))
+
 seeds = {
     "buffer_read_fuzz": {
         **{f"sizet-{name}": bytes([BIG, SIZET]) + h(value) for name, value in sizet_table.items()},
@@ -75,6 +78,17 @@ seeds = {
         "xml-no-version": bytes([2]) + b"SymmetricKey",
         "id-lower": bytes([3]) + id_hex.encode(),
         "id-upper": bytes([3]) + id_hex.upper().encode(),
+    },
+    "peer_packet_fuzz": {
+        "heartbeat-binary": bytes([0]) + heartbeat,
+        "set-owner-binary": bytes([1]) + set_owner,
+        "heartbeat-json": bytes([2]) + b'{"lastReceivedPacketTime":-5,"currentTime":1700000000}',
+        "set-owner-json": bytes([3]) + b'{"previousOwner":"a","currentOwner":"b","flag":1}',
+        "heartbeat-xml": bytes([4]) + b"\0".join([b"Type", b"HeartbeatPacket",
+                                                  b"lastReceivedPacketTime", b"42",
+                                                  b"currentTime", b"-9223372036854775808"]),
+        "set-owner-xml": bytes([5]) + b"\0".join([b"Type", b"SetOwnerPacket", b"currentOwner",
+                                                  b"b", b"flag", b"255"]),
     },
 }
 

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <quennic/stream/adapters.h>
 #include <quennic/testing/log_capture.h>
 #include <quennic/util/time_spec.h>
+#include <quorvane/orsolo/connection_mgr.h>
+#include <quorvane/orsolo/global_info.h>
 #include <quorvane/strell/desktop.h>
 #include <quorvane/strell/global_info.h>
 #include <quorvane/strell/mouse_listener.h>
@@ -135,6 +138,18 @@ private:
 };
 
 const std::string kText = Quorvane::Nollard::testing::kRightEdgeHit;
+
+// First: nothing before it creates the Strell state, so what exists now was
+// made by the static initialiser above, before the entry function.
+TEST(EdgesHitsProcessor, StaticInitialiser_BroughtUpThePeerLinkLayer) {
+    const auto* manager = quorvane::orsolo::ConnectionMgr::GetExistingInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(quorvane::orsolo::GlobalInfo::GetExistingInstance(), nullptr);
+    EXPECT_EQ(manager->GetSubscriberCount(), 1u) << "the Strell state listens to the manager";
+    const auto* adapters = quennic::stream::Adapters::GetExistingInstance();
+    ASSERT_NE(adapters, nullptr);
+    EXPECT_EQ(adapters->GetSubscriberCount(), 1u) << "the manager watches the adapters";
+}
 
 TEST(EdgesHitsProcessor, TwoWindows_EachGetExactlyOneNotificationWithTheTextsBytes) {
     edges_hits_processor bridge;

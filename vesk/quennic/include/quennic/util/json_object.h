@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quennic::util {
@@ -26,6 +28,13 @@ public:
     // The member's text, or nullptr when there is no such member. A member
     // that is not a string raises the kit exception with code 87.
     const std::string* FindString(const std::string& name) const;
+    // Adds a number member holding a signed 64-bit value, or replaces the
+    // value of the member of that name.
+    void SetInt64(const std::string& name, std::int64_t value);
+    // The member's value, or nothing when there is no such member. A member
+    // that is not a whole number within the signed 64-bit range raises the
+    // kit exception with code 87.
+    std::optional<std::int64_t> FindInt64(const std::string& name) const;
     bool Has(const std::string& name) const;
 
 private:

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include <quennic/util/detail/subscriber_table.h>
 #include <quennic/util/exception.h>
+#include <quennic/util/job_queue.h>
 #include <quennic/util/ref_counted.h>
 #include <quennic/util/run_loop.h>
 #include <quennic/util/subscriber.h>
@@ -44,6 +46,28 @@ public:
 
     private:
         RunLoop& runLoop;
+    };
+
+    // Delivers every event as one job on a job queue that the policy owns
+    // (a worker thread of its own, named after the queue), for subscribers
+    // without a run loop of their own. The producer does not wait. The
+    // queue ends with the policy, that is when the subscription ends.
+    class JobQueueEventDeliveryPolicy : public EventDeliveryPolicy {
+    public:
+        explicit JobQueueEventDeliveryPolicy(std::string name,
+                                             RunLoop::FIFOJobExecutionPolicy limits = {})
+            : jobQueue(std::move(name), limits) {}
+
+        void Deliver(RefCounted::SharedPtr<Events> subscriber, Call call) override {
+            jobQueue.EnqueueJob([subscriber = std::move(subscriber), call = std::move(call)] {
+                call->Invoke(*subscriber);
+            });
+        }
+
+        JobQueue& GetJobQueue() noexcept { return jobQueue; }
+
+    private:
+        JobQueue jobQueue;
     };
 
     Producer() : table(std::make_shared<detail::SubscriberTable<Events>>()) {}

@@ -67,6 +67,9 @@ public:
         return created;
     }
 
+    // The instance when one was created, else nullptr; creates nothing.
+    static T* GetExistingInstance() noexcept { return instance.load(std::memory_order_acquire); }
+
 protected:
     Singleton() = default;
     ~Singleton() = default;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <quennic/packet/packet.h>
+#include <quennic/util/ref_counted.h>
+
+namespace quorvane::orsolo {
+
+class Tunnel;
+
+// Global events of the peer-link layer. Nothing in this program produces
+// them.
+struct GlobalInfoEvents : virtual quennic::util::RefCounted {
+    using TunnelPtr = quennic::util::RefCounted::SharedPtr<Tunnel>;
+    using PacketPtr = quennic::util::RefCounted::SharedPtr<quennic::packet::Packet>;
+
+    // A global packet arrived on tunnel (which may be empty). The receiver
+    // keeps the packet only as long as it holds the reference.
+    virtual void OnGlobalInfoGlobalPacket(TunnelPtr /*tunnel*/, PacketPtr /*packet*/) {}
+};
+
+}  // namespace quorvane::orsolo

@@ -1,0 +1,114 @@
+#include <quennic/stream/winsock_tcp_socket.h>
+
+#include <algorithm>
+#include <climits>
+
+#include <quennic/util/exception.h>
+
+#include "sockaddr_win.h"
+
+namespace quennic::stream {
+namespace {
+
+SOCKET AsSocket(std::uintptr_t handle) noexcept {
+    return static_cast<SOCKET>(handle);
+}
+
+// One send or recv moves at most this much: their counts are ints.
+constexpr std::size_t MaxChunk = INT_MAX;
+
+}  // namespace
+
+util::RefCounted::SharedPtr<WinsockTCPSocket> WinsockTCPSocket::Connect(const Address& address) {
+    sockaddr_storage target;
+    const int targetLength = detail::ToSockAddr(address, target);
+    detail::EnsureWinsock();
+    const SOCKET created = socket(target.ss_family, SOCK_STREAM, IPPROTO_TCP);
+    if (created == INVALID_SOCKET) {
+        detail::ThrowSocketError("socket", WSAGetLastError());
+    }
+    // Owned from here on, so a failed connect closes it.
+    util::RefCounted::SharedPtr<WinsockTCPSocket> connected;
+    try {
+        connected = util::MakeShared<WinsockTCPSocket>(static_cast<std::uintptr_t>(created));
+    } catch (...) {
+        closesocket(created);
+        throw;
+    }
+    if (connect(created, reinterpret_cast<const sockaddr*>(&target), targetLength) ==
+        SOCKET_ERROR) {
+        detail::ThrowSocketError("connect", WSAGetLastError());
+    }
+    return connected;
+}
+
+WinsockTCPSocket::WinsockTCPSocket(std::uintptr_t connectedSocket) noexcept
+    : handle(connectedSocket) {}
+
+WinsockTCPSocket::~WinsockTCPSocket() {
+    if (AsSocket(handle) != INVALID_SOCKET) {
+        closesocket(AsSocket(handle));
+    }
+}
+
+Address WinsockTCPSocket::GetHostAddress() const {
+    sockaddr_storage local;
+    int length = sizeof local;
+    if (getsockname(AsSocket(handle), reinterpret_cast<sockaddr*>(&local), &length) ==
+        SOCKET_ERROR) {
+        detail::ThrowSocketError("getsockname", WSAGetLastError());
+    }
+    return detail::FromSockAddr(reinterpret_cast<const sockaddr*>(&local), length);
+}
+
+Address WinsockTCPSocket::GetPeerAddress() const {
+    sockaddr_storage peer;
+    int length = sizeof peer;
+    if (getpeername(AsSocket(handle), reinterpret_cast<sockaddr*>(&peer), &length) ==
+        SOCKET_ERROR) {
+        detail::ThrowSocketError("getpeername", WSAGetLastError());
+    }
+    return detail::FromSockAddr(reinterpret_cast<const sockaddr*>(&peer), length);
+}
+
+void WinsockTCPSocket::Shutdown(ShutdownMode mode) {
+    int how = SD_BOTH;
+    if (mode == ShutdownMode::Receive) {
+        how = SD_RECEIVE;
+    } else if (mode == ShutdownMode::Send) {
+        how = SD_SEND;
+    }
+    if (shutdown(AsSocket(handle), how) == SOCKET_ERROR) {
+        detail::ThrowSocketError("shutdown", WSAGetLastError());
+    }
+}
+
+void WinsockTCPSocket::Write(const void* data, std::size_t length) {
+    if (data == nullptr && length != 0) {
+        util::ThrowSystemError(QUENNIC_HERE, util::ErrorInvalidParameter);
+    }
+    const char* next = static_cast<const char*>(data);
+    while (length > 0) {
+        const int chunk = static_cast<int>(std::min(length, MaxChunk));
+        const int sent = send(AsSocket(handle), next, chunk, 0);
+        if (sent == SOCKET_ERROR) {
+            detail::ThrowSocketError("send", WSAGetLastError());
+        }
+        next += sent;
+        length -= static_cast<std::size_t>(sent);
+    }
+}
+
+std::size_t WinsockTCPSocket::Read(void* data, std::size_t length) {
+    if (data == nullptr || length == 0) {
+        util::ThrowSystemError(QUENNIC_HERE, util::ErrorInvalidParameter);
+    }
+    const int chunk = static_cast<int>(std::min(length, MaxChunk));
+    const int received = recv(AsSocket(handle), static_cast<char*>(data), chunk, 0);
+    if (received == SOCKET_ERROR) {
+        detail::ThrowSocketError("recv", WSAGetLastError());
+    }
+    return static_cast<std::size_t>(received);
+}
+
+}  // namespace quennic::stream
