@@ -39,11 +39,11 @@ BOOL CALLBACK enum_monitor_callback(HMONITOR monitor, HDC, LPRECT, LPARAM data) 
     return TRUE;
 }
 
-bool included(const MONITORINFOEXW& monitor, bool restricted, int selected_display) {
+}  // namespace
+
+bool monitor_included(const MONITORINFOEXW& monitor, bool restricted, int selected_display) {
     return !restricted || Highlights::GetDisplayNumber(monitor) == selected_display;
 }
-
-}  // namespace
 
 std::vector<MONITORINFOEXW> enumerate_monitors() {
     std::vector<MONITORINFOEXW> monitors;
@@ -82,7 +82,7 @@ void sys_displays::refresh() {
     RECT selected_bounds{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const RECT& r = monitors[i].rcMonitor;
-        if (!included(monitors[i], restricted, selected_display)) {
+        if (!monitor_included(monitors[i], restricted, selected_display)) {
             continue;
         }
         const int w = r.right - r.left;

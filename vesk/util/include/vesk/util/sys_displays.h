@@ -91,6 +91,11 @@ private:
     geometry state_;
 };
 
+// Whether a monitor takes part in the layout: every monitor does unless the
+// single-display restriction is on (restricted), and then only the one whose
+// display number is selected_display.
+bool monitor_included(const MONITORINFOEXW& monitor, bool restricted, int selected_display);
+
 // The real monitors, through EnumDisplayMonitors; a monitor whose
 // GetMonitorInfoW fails is left out.
 std::vector<MONITORINFOEXW> enumerate_monitors();

@@ -1,0 +1,18 @@
+#include <Highlights/WorkerHandshake.h>
+
+namespace Highlights {
+
+std::uint64_t WorkerHandshake::ExpectReport() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return ++mExpected;
+}
+
+void WorkerHandshake::Report() {
+    Update([this] { mReported = mExpected; });
+}
+
+bool WorkerHandshake::WaitForReport(std::uint64_t ticket, std::chrono::milliseconds timeout) {
+    return WaitUntil(timeout, [this, ticket] { return mReported >= ticket; });
+}
+
+}  // namespace Highlights
