@@ -34,6 +34,27 @@
 // Threads: everything below marked "worker" runs on the plane's worker
 // thread only; the main thread reaches the worker by posting messages or
 // through RunOnWorker.
+//
+// A new plane class X:
+//   class X : public XAPI, public OverlayPlane {
+//     static const OverlayPlaneTraits kTraits;   // names, texts, messages
+//     static std::shared_ptr<X> GetInstance() {
+//       return PlaneInstance<X>::Get([] { return std::make_shared<X>(); }); }
+//     X() : OverlayPlane(kTraits, &OverlayWindowProc<X>, true) {}
+//     bool ShowSync(displays, args...) {
+//       return Show(displays, [this, args...](POINT start) { ...plane step... }); }
+//     ... UpdatePositionDelta -> PostMove, DestroySync -> EndSync ...
+//   };
+// Planes that draw and end differently override Paint (their own paint;
+// CreateBackBuffer, UpdateDirtyRect and mHiddenD3DDevice are there to use),
+// OnFadeTimer (e.g. just end phase 1: mFadePhase = 2, KillFadeTimer,
+// InvalidateWindow), EndWindow (KillFadeTimer, DeleteBackBuffer, then
+// DestroyWindow(mWindow)), and take extra messages -- WM_CREATE (it arrives
+// inside CreateWindowExW, before mWindow is set; -1 fails the start),
+// WM_DESTROY (call PostQuitMessage(0) too), their own registered messages --
+// in HandlePlaneMessage. OnWorkerFailure, OnWindowCreated and
+// OnClientRectKnown are there for log lines. mFadePhase is 1 until the first
+// timer tick and 2 after; moves arrive with zero deltas until then.
 
 #include <windows.h>
 
@@ -204,7 +225,7 @@ protected:
     int mPaintCount = 0;
 
 private:
-    void WorkerMain(DisplaysPtr displays, const std::function<void(POINT)>& planeStart);
+    void ThreadFunction(DisplaysPtr displays, const std::function<void(POINT)>& planeStart);
     bool StartWindow(const std::function<void(POINT)>& planeStart);
     void RunMessageLoop();
     void RunQueuedTasks();

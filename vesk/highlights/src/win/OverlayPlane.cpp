@@ -109,7 +109,7 @@ bool OverlayPlane::Show(DisplaysPtr displays, std::function<void(POINT)> planeSt
     // controller lets go of it while the worker is still starting.
     std::shared_ptr<OverlayPlane> self = shared_from_this();
     std::thread worker([self, displays, start = std::move(planeStart)]() mutable {
-        self->WorkerMain(std::move(displays), start);
+        self->ThreadFunction(std::move(displays), start);
     });
     worker.detach();
     mHandshake.WaitForReport(ticket, kStartWait);
@@ -169,7 +169,8 @@ bool OverlayPlane::RunOnWorkerForTesting(std::function<void()> fn,
 
 // ---- Worker ----
 
-void OverlayPlane::WorkerMain(DisplaysPtr displays, const std::function<void(POINT)>& planeStart) {
+void OverlayPlane::ThreadFunction(DisplaysPtr displays,
+                                  const std::function<void(POINT)>& planeStart) {
     bool reported = false;
     try {
         spdlog::debug("{}", mTraits.startLog);
@@ -186,9 +187,9 @@ void OverlayPlane::WorkerMain(DisplaysPtr displays, const std::function<void(POI
         reported = true;
         RunMessageLoop();
     } catch (const std::exception& error) {
-        spdlog::error("Highlights::OverlayPlane::WorkerMain: {}", error.what());
+        spdlog::error("Highlights::OverlayPlane::ThreadFunction: {}", error.what());
     } catch (...) {
-        spdlog::error("Highlights::OverlayPlane::WorkerMain: unknown exception");
+        spdlog::error("Highlights::OverlayPlane::ThreadFunction: unknown exception");
     }
     try {
         const HWND window = mWindow;
