@@ -22,16 +22,11 @@
 #include <GraphicUtils/ImageBitsRef.h>
 #include <Highlights/MagnifierLens.h>
 #include <Highlights/MagnifyingPlaneApi.h>
+#include <Highlights/PlaneMessages.h>
 #include <Highlights/ScreenGeometry.h>
 #include <Highlights/WorkerHandshake.h>
 
 namespace Highlights {
-
-// Registered at start-up. Shutdown: wParam 0, lParam 0. Move: wParam dx,
-// lParam dy, each a signed 32-bit value in the low 32 bits; a dy above 1000
-// drops the move.
-extern const UINT WM_MAGNIFIER_SHUTDOWN_EVENT;
-extern const UINT WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT;
 
 class MagnifierPlane : public MagnifyingPlaneApi,
                        public std::enable_shared_from_this<MagnifierPlane> {

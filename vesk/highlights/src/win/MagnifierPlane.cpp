@@ -21,10 +21,6 @@
 
 namespace Highlights {
 
-const UINT WM_MAGNIFIER_SHUTDOWN_EVENT = RegisterWindowMessageW(L"MagniferPlane_Shutdown_Event");
-const UINT WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT =
-    RegisterWindowMessageW(L"MagniferPlane_UpdatePositionDelta_Event");
-
 namespace {
 
 constexpr wchar_t kClassName[] = L"Magnifier_OverlayWindow";
@@ -188,9 +184,8 @@ bool MagnifierPlane::ShowSync(DisplaysPtr displays, double sizePercent, unsigned
 }
 
 bool MagnifierPlane::UpdatePositionDelta(bool, int dx, int dy) {
-    return PostMessageW(mWindow.load(), WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT,
-                        static_cast<WPARAM>(static_cast<INT_PTR>(dx)),
-                        static_cast<LPARAM>(dy)) != FALSE;
+    return PostMessageW(mWindow.load(), WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, DeltaToParam(dx),
+                        static_cast<LPARAM>(DeltaToParam(dy))) != FALSE;
 }
 
 void MagnifierPlane::SetSize(double sizePercent) {
@@ -615,8 +610,7 @@ LRESULT MagnifierPlane::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         return 0;
     }
     if (message == WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT) {
-        Move(static_cast<int>(static_cast<int32_t>(wParam)),
-             static_cast<int>(static_cast<int32_t>(lParam)));
+        Move(DeltaFromParam(wParam), DeltaFromParam(static_cast<std::uint64_t>(lParam)));
         return 0;
     }
     if (message == WM_MAGNIFIER_SHUTDOWN_EVENT) {

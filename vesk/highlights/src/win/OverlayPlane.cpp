@@ -1,0 +1,603 @@
+#include <Highlights/OverlayPlane.h>
+
+#include <Highlights/HighlightPosition.h>
+#include <Highlights/PlaneMessages.h>
+#include <utils/thread_name.h>
+#include <vesk/util/sys_displays.h>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <utility>
+
+#include "WindowsVersion.h"
+
+namespace Highlights {
+
+namespace {
+
+constexpr UINT_PTR kFadeTimerId = 1;
+constexpr UINT kFadePeriodMs = 1;
+constexpr std::chrono::seconds kStartWait{2};
+constexpr std::chrono::seconds kEndWait{5};
+// Extended-style bits cleared before the plane's own are set again.
+constexpr LONG kClearedExStyle = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+constexpr UINT kFrameChangedFlags =
+    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
+constexpr std::int64_t kTicksPerSecond = 10000000;
+constexpr long long kCoordinateLimit = 1LL << 30;
+// Runs the tasks queued by RunOnWorker. A private message of our own window
+// class; it carries nothing, so a stray one from elsewhere only runs what the
+// plane itself queued.
+constexpr UINT kRunTasksMessage = WM_APP + 0x1A0;
+
+std::mutex& ClockMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<std::int64_t()>& TestClock() {
+    static std::function<std::int64_t()> clock;
+    return clock;
+}
+
+std::int64_t SystemNow() {
+    FILETIME time{};
+    GetSystemTimeAsFileTime(&time);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+}
+
+}  // namespace
+
+std::atomic<bool> OverlayPlane::sIsWindows7{false};
+
+void OverlayPlane::DetectWindows7() {
+    sIsWindows7 = IsWindowsVersionOrLater(6, 1) && !IsWindowsVersionOrLater(6, 2);
+}
+
+std::int64_t OverlayPlane::Now() {
+    {
+        std::lock_guard<std::mutex> lock(ClockMutex());
+        if (TestClock()) {
+            return TestClock()();
+        }
+    }
+    return SystemNow();
+}
+
+void OverlayPlane::SetClockForTesting(std::function<std::int64_t()> clock) {
+    std::lock_guard<std::mutex> lock(ClockMutex());
+    TestClock() = std::move(clock);
+}
+
+void OverlayPlane::ReportWindowProcedureFailure(const char* what) noexcept {
+    try {
+        spdlog::error("Highlights::OverlayWindowProc: {}", what);
+    } catch (...) {
+    }
+}
+
+OverlayPlane::OverlayPlane(const OverlayPlaneTraits& traits, WNDPROC windowProcedure,
+                           bool withD3DCheck)
+    : mTraits(traits), mWindowProcedure(windowProcedure) {
+    if (withD3DCheck) {
+        mHiddenD3DDevice = std::make_unique<HiddenD3DDevice>();
+    }
+}
+
+OverlayPlane::~OverlayPlane() {
+    try {
+        EndSync();
+    } catch (...) {
+        // A wait that cannot lock its mutex; nothing more to do here.
+    }
+    mHiddenD3DDevice.reset();
+    mDisplays.reset();
+}
+
+// ---- Main thread ----
+
+bool OverlayPlane::Show(DisplaysPtr displays, std::function<void(POINT)> planeStart) {
+    if (mActive) {
+        return true;
+    }
+    const std::uint64_t ticket = mHandshake.ExpectReport();
+    // The worker keeps the plane alive for its whole run, also when the
+    // controller lets go of it while the worker is still starting.
+    std::shared_ptr<OverlayPlane> self = shared_from_this();
+    std::thread worker([self, displays, start = std::move(planeStart)]() mutable {
+        self->ThreadFunction(std::move(displays), start);
+    });
+    worker.detach();
+    mHandshake.WaitForReport(ticket, kStartWait);
+    return mActive;
+}
+
+BOOL OverlayPlane::PostMove(int dx, int dy) {
+    const HWND window = mWindow;
+    if (window == nullptr) {
+        // PostMessageW without a window would post to this thread's queue.
+        return FALSE;
+    }
+    return PostMessageW(window, *mTraits.moveMessage, DeltaToParam(dx),
+                        static_cast<LPARAM>(DeltaToParam(dy)));
+}
+
+void OverlayPlane::EndSync() {
+    const HWND window = mWindow;
+    if (mActive && window != nullptr && IsWindow(window)) {
+        PostMessageW(window, *mTraits.shutdownMessage, 0, 0);
+    }
+    mHandshake.WaitUntil(kEndWait, [this] { return !mActive; });
+}
+
+void OverlayPlane::RunOnWorker(std::function<void()> fn) {
+    const HWND window = mWindow;
+    if (window == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mTaskMutex);
+        mTasks.push_back(std::move(fn));
+    }
+    if (!PostMessageW(window, kRunTasksMessage, 0, 0)) {
+        DropQueuedTasks();
+    }
+}
+
+bool OverlayPlane::RunOnWorkerForTesting(std::function<void()> fn,
+                                         std::chrono::milliseconds timeout) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    RunOnWorker([fn = std::move(fn), done] {
+        fn();
+        done->set_value();
+    });
+    if (finished.wait_for(timeout) != std::future_status::ready) {
+        return false;
+    }
+    try {
+        finished.get();
+        return true;
+    } catch (const std::future_error&) {
+        return false;  // dropped: the window ended first
+    }
+}
+
+// ---- Worker ----
+
+void OverlayPlane::ThreadFunction(DisplaysPtr displays,
+                                  const std::function<void(POINT)>& planeStart) {
+    bool reported = false;
+    try {
+        spdlog::debug("{}", mTraits.startLog);
+        utils::set_current_thread_name(mTraits.threadName);
+        HighlightPosition::Instance().SetDisplays(displays);
+        mHandshake.Update([this] { mActive = true; });
+        mDisplays = std::move(displays);
+        if (!StartWindow(planeStart)) {
+            mHandshake.Update([this] { mActive = false; });
+            mHandshake.Report();
+            return;
+        }
+        mHandshake.Report();
+        reported = true;
+        RunMessageLoop();
+    } catch (const std::exception& error) {
+        spdlog::error("Highlights::OverlayPlane::ThreadFunction: {}", error.what());
+    } catch (...) {
+        spdlog::error("Highlights::OverlayPlane::ThreadFunction: unknown exception");
+    }
+    try {
+        const HWND window = mWindow;
+        if (window != nullptr && IsWindow(window)) {
+            DestroyWindow(window);  // only after an exception inside the loop
+        }
+        if (!UnregisterClassW(mTraits.className, nullptr)) {
+            OnWorkerFailure(WorkerFailure::Unregistration);
+        }
+        mWindow = nullptr;
+        DropQueuedTasks();
+        mHandshake.Update([this] { mActive = false; });
+        if (!reported) {
+            // A start that failed on an exception must not leave ShowSync
+            // waiting for the whole time-out.
+            mHandshake.Report();
+        }
+        if (mTraits.endLog != nullptr) {
+            spdlog::debug("{}", mTraits.endLog);
+        }
+    } catch (...) {
+        mActive = false;
+    }
+}
+
+bool OverlayPlane::StartWindow(const std::function<void(POINT)>& planeStart) {
+    const RECT bounds = mDisplays ? mDisplays->bounds() : RECT{};
+    mWindowOrigin = POINT{bounds.left, bounds.top};
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = mWindowProcedure;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(6));
+    windowClass.lpszClassName = mTraits.className;
+    if (RegisterClassExW(&windowClass) == 0) {
+        OnWorkerFailure(WorkerFailure::Registration);
+        return false;
+    }
+
+    const int width = mDisplays ? mDisplays->width() : 0;
+    const int height = mDisplays ? mDisplays->height() : 0;
+    const HWND window = CreateWindowExW(mTraits.exStyle, mTraits.className, mTraits.className,
+                                        WS_POPUP | WS_VISIBLE, mWindowOrigin.x, mWindowOrigin.y,
+                                        width, height, nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) {
+        OnWorkerFailure(WorkerFailure::WindowCreation);
+        // A class left registered would make every later start fail.
+        UnregisterClassW(mTraits.className, nullptr);
+        return false;
+    }
+    mWindow = window;
+    OnWindowCreated();
+
+    LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+    exStyle &= ~kClearedExStyle;
+    exStyle |= static_cast<LONG>(mTraits.exStyle);
+    SetWindowLongW(window, GWL_EXSTYLE, exStyle);
+    SetWindowPos(window, nullptr, mWindowOrigin.x, mWindowOrigin.y, 0, 0, kFrameChangedFlags);
+
+    GetClientRect(window, &mClientRect);
+    OnClientRectKnown();
+    CreateBackBuffer();
+
+    POINT start = HighlightPosition::Instance().GetStartPoint();
+    const int index = PlacePointOnScreens(start, mDisplays);
+    mCurrentScreenIndex = index == -1 ? 0 : index;
+    HighlightPosition::Instance().NudgeSystemCursor();
+    planeStart(ScreenToClientPoint(start));
+
+    mFullRedraw = true;
+    mAlpha = 0;
+    mFadePhase = 1;
+    mStartTime = mLastStepTime = Now();
+    mTimerId = SetTimer(window, kFadeTimerId, kFadePeriodMs, nullptr);
+    return true;
+}
+
+void OverlayPlane::RunMessageLoop() {
+    for (;;) {
+        MSG message{};
+        // The fade timer fires every millisecond: its messages are drained
+        // before each blocking wait instead of being dispatched one by one.
+        while (PeekMessageW(&message, mWindow, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return;
+            }
+            if (message.wParam == kFadeTimerId && mFadePhase == 1) {
+                OnFadeTimer(Now());
+            }
+        }
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void OverlayPlane::RunQueuedTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(mTaskMutex);
+        tasks.swap(mTasks);
+    }
+    for (auto& task : tasks) {
+        task();
+    }
+}
+
+void OverlayPlane::DropQueuedTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(mTaskMutex);
+        tasks.swap(mTasks);
+    }
+}
+
+LRESULT OverlayPlane::DispatchWindowMessage(OverlayPlane* plane, const OverlayPlaneTraits& traits,
+                                            HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    if (plane != nullptr) {
+        LRESULT result = 0;
+        if (plane->HandlePlaneMessage(message, wParam, lParam, result)) {
+            return result;
+        }
+    }
+    if (message == WM_ERASEBKGND) {
+        return 1;
+    }
+    if (message == *traits.moveMessage) {
+        if (plane != nullptr) {
+            const bool faded = plane->mFadePhase == 2;
+            plane->ApplyMove(faded ? DeltaFromParam(wParam) : 0,
+                             faded ? DeltaFromParam(static_cast<std::uint64_t>(lParam)) : 0);
+        }
+        return 0;
+    }
+    if (message == WM_PAINT) {
+        if (plane != nullptr) {
+            plane->Paint();
+        } else {
+            // Without validation the window would be asked to paint again
+            // at once, for ever.
+            ValidateRect(window, nullptr);
+        }
+        return 0;
+    }
+    if (message == *traits.updatePositionMessage) {
+        return 0;
+    }
+    if (message == *traits.shutdownMessage || message == WM_KEYDOWN || message == WM_MOUSEMOVE) {
+        if (plane != nullptr) {
+            plane->EndWindow();
+        } else {
+            DestroyWindow(window);
+        }
+        return 0;
+    }
+    if (message == WM_TIMER) {
+        if (plane != nullptr && wParam == kFadeTimerId && plane->mFadePhase == 1) {
+            plane->OnFadeTimer(Now());
+        }
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (message == kRunTasksMessage) {
+        if (plane != nullptr) {
+            plane->RunQueuedTasks();
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool OverlayPlane::HandlePlaneMessage(UINT, WPARAM, LPARAM, LRESULT&) {
+    return false;
+}
+
+void OverlayPlane::OnFadeTimer(std::int64_t now) {
+    FadeStep(now);
+}
+
+void OverlayPlane::FadeStep(std::int64_t now) {
+    const double seconds = static_cast<double>(now - mLastStepTime) / kTicksPerSecond;
+    std::int64_t ms = static_cast<std::int64_t>(seconds * 1000.0) % 1000;
+    if (ms < 1) {
+        return;
+    }
+    for (;;) {
+        mAlpha += 255;
+        if (mAlpha >= mTargetAlpha) {
+            mAlpha = std::min(mTargetAlpha, 255);
+            mFadePhase = 2;
+        }
+        if (mFadePhase == 2) {
+            KillFadeTimer();
+            InvalidateWindow();
+            return;
+        }
+        mLastStepTime = now;
+        ms -= 1;
+        if (ms < 1) {
+            InvalidateWindow();
+            return;
+        }
+    }
+}
+
+void OverlayPlane::Paint() {
+    CommonPaint();
+}
+
+void OverlayPlane::CommonPaint() {
+    const HWND window = mWindow;
+    PAINTSTRUCT paint{};
+    const HDC paintDc = BeginPaint(window, &paint);
+    const HDC memoryDc = CreateCompatibleDC(paintDc);
+    DrawBackBuffer(mClientRect);
+    ++mPaintCount;
+    if (memoryDc != nullptr && mBackBuffer != nullptr) {
+        const HGDIOBJ previous = SelectObject(memoryDc, mBackBuffer);
+        BITMAP bitmap{};
+        GetObjectW(mBackBuffer, sizeof bitmap, &bitmap);
+        SIZE size{bitmap.bmWidth, bitmap.bmHeight};
+        if (mHiddenD3DDevice) {
+            mHiddenD3DDevice->Present();
+        }
+        POINT source{0, 0};
+        POINT destination = mWindowOrigin;
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        const COLORREF key = ColorKey();
+        BOOL updated = FALSE;
+        if (!sIsWindows7) {
+            UPDATELAYEREDWINDOWINFO info{};
+            info.cbSize = sizeof info;
+            info.hdcDst = paintDc;
+            info.pptDst = &destination;
+            info.psize = &size;
+            info.hdcSrc = memoryDc;
+            info.pptSrc = &source;
+            info.crKey = key;
+            info.pblend = &blend;
+            info.dwFlags = ULW_COLORKEY | ULW_ALPHA;
+            // With nothing marked the whole picture goes: it is the same.
+            info.prcDirty = mDirtyEmpty ? nullptr : &mDirtyRect;
+            updated = UpdateLayeredWindowIndirect(window, &info);
+        }
+        if (!updated) {
+            UpdateLayeredWindow(window, paintDc, &destination, &size, memoryDc, &source, key,
+                                &blend, ULW_COLORKEY | ULW_ALPHA);
+        }
+        SelectObject(memoryDc, previous);
+    }
+    mDirtyEmpty = true;
+    SetRectEmpty(&mDirtyRect);
+    if (memoryDc != nullptr) {
+        DeleteDC(memoryDc);
+    }
+    EndPaint(window, &paint);
+    if (HighlightPosition::Instance().IsSyncSystemCursor()) {
+        const POINT cursor = ClientToScreenPoint(HighlightPoint());
+        SetCursorPos(cursor.x, cursor.y);
+    }
+}
+
+void OverlayPlane::EndWindow() {
+    CommonEndWindow();
+}
+
+void OverlayPlane::CommonEndWindow() {
+    HighlightPosition::Instance().SetPoint(ClientToScreenPoint(HighlightPoint()));
+    KillFadeTimer();
+    DeleteBackBuffer();
+    DestroyWindow(mWindow);
+}
+
+void OverlayPlane::KillFadeTimer() {
+    if (mTimerId != 0) {
+        KillTimer(mWindow, mTimerId);
+        mTimerId = 0;
+    }
+}
+
+void OverlayPlane::CreateBackBuffer() {
+    DeleteBackBuffer();
+    const int width = mClientRect.right - mClientRect.left;
+    const int height = mClientRect.bottom - mClientRect.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // positive: rows run bottom-up
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC windowDc = GetDC(mWindow);
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (windowDc != nullptr) {
+        ReleaseDC(mWindow, windowDc);
+    }
+    if (bitmap == nullptr || bits == nullptr) {
+        if (bitmap != nullptr) {
+            DeleteObject(bitmap);
+        }
+        return;
+    }
+    ZeroMemory(bits, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    mBackBuffer = bitmap;
+    mPixels = static_cast<std::uint32_t*>(bits);
+    mFullRedraw = true;
+}
+
+void OverlayPlane::DeleteBackBuffer() {
+    if (mBackBuffer != nullptr) {
+        DeleteObject(mBackBuffer);
+    }
+    mBackBuffer = nullptr;
+    mPixels = nullptr;
+}
+
+void OverlayPlane::UpdateDirtyRect(const RECT& rect) {
+    RECT candidate = rect;
+    if (!mDirtyEmpty) {
+        UnionRect(&candidate, &rect, &mDirtyRect);
+    }
+    RECT window{};
+    GetWindowRect(mWindow, &window);
+    window.right -= 1;
+    window.bottom -= 1;
+    ScreenToClientRect(mWindow, window);
+    IntersectRect(&mDirtyRect, &window, &candidate);
+    mDirtyEmpty = false;
+}
+
+void OverlayPlane::InvalidateWindow() {
+    const HWND window = mWindow;
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
+    ScreenToClientRect(window, rect);
+    InvalidateRect(window, &rect, FALSE);
+    UpdateDirtyRect(rect);
+}
+
+void OverlayPlane::InvalidateMove(RECT changed) {
+    OffsetRect(&changed, -20, -20);
+    InflateRect(&changed, 40, 40);
+    RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE);
+    InvalidateRect(mWindow, &changed, FALSE);
+    UpdateDirtyRect(changed);
+}
+
+POINT OverlayPlane::ClientToScreenPoint(POINT client) const {
+    ClientToScreen(mWindow, &client);
+    return client;
+}
+
+POINT OverlayPlane::ScreenToClientPoint(POINT screen) const {
+    ScreenToClient(mWindow, &screen);
+    return screen;
+}
+
+POINT OverlayPlane::OffsetPoint(POINT point, int dx, int dy) {
+    const auto add = [](LONG value, int delta) {
+        return static_cast<LONG>(
+            std::clamp(static_cast<long long>(value) + delta, -kCoordinateLimit, kCoordinateLimit));
+    };
+    return POINT{add(point.x, dx), add(point.y, dy)};
+}
+
+SIZE OverlayPlane::MonitorSize(int index) const {
+    if (!mDisplays || index < 0) {
+        return SIZE{0, 0};
+    }
+    const RECT r = mDisplays->get_monitor(static_cast<std::size_t>(index)).rcMonitor;
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+OverlayPlane::CommonState OverlayPlane::CommonStateOnWorker(bool withPixels) const {
+    CommonState state;
+    state.window = mWindow;
+    state.clientRect = mClientRect;
+    state.windowOrigin = mWindowOrigin;
+    state.fadePhase = mFadePhase;
+    state.alpha = mAlpha;
+    state.targetAlpha = mTargetAlpha;
+    state.currentScreenIndex = mCurrentScreenIndex;
+    state.paintCount = mPaintCount;
+    state.fullRedraw = mFullRedraw;
+    if (mBackBuffer != nullptr && mPixels != nullptr) {
+        state.bufferWidth = mClientRect.right - mClientRect.left;
+        state.bufferHeight = mClientRect.bottom - mClientRect.top;
+        if (withPixels) {
+            state.pixels.assign(mPixels,
+                                mPixels + static_cast<std::size_t>(state.bufferWidth) *
+                                              static_cast<std::size_t>(state.bufferHeight));
+        }
+    }
+    return state;
+}
+
+}  // namespace Highlights
