@@ -130,6 +130,7 @@ TEST_F(MagnifierPlaneTest, UpdatePositionDelta_LargeDyDroppedNegativeMovesAndSta
     ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
 
     State state;
+    ASSERT_TRUE(WaitForLens(state));
     ASSERT_TRUE(plane->UpdatePositionDelta(false, 7, 1001));
     ASSERT_TRUE(plane->UpdatePositionDelta(false, 5, 1000));
     ASSERT_TRUE(WaitFor([](const State& s) { return s.center.x != 500; }, state));
@@ -191,8 +192,9 @@ TEST_F(MagnifierPlaneTest, ShowSync_SizeZero_BuildsNothingAndStillEnds) {
     plane = MagnifierPlane::GetInstance();
     plane->mRoundLens = true;
     ASSERT_TRUE(plane->ShowSync(displays, 0.0, kRed));
-    ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
     State state;
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.diameter == 1; }, state));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
     ASSERT_TRUE(WaitFor([](const State& s) { return s.center.x == 301; }, state));
     EXPECT_EQ(state.workSize, 0);
     EXPECT_FALSE(state.buffersReady);
@@ -216,10 +218,11 @@ TEST_F(MagnifierPlaneTest, ShowSync_ClassAlreadyRegistered_FailsAndALaterStartWo
     EXPECT_TRUE(plane->IsActive());
 }
 
-TEST_F(MagnifierPlaneTest, DestroySync_NotShowing_ReturnsAtOnce) {
+TEST_F(MagnifierPlaneTest, NotShowing_DestroyReturnsAtOnceAndMovesPostNothing) {
     plane = MagnifierPlane::GetInstance();
     plane->DestroySync();
     EXPECT_FALSE(plane->IsActive());
+    EXPECT_FALSE(plane->UpdatePositionDelta(false, 1, 1));
 }
 
 }  // namespace

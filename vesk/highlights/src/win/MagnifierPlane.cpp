@@ -184,7 +184,10 @@ bool MagnifierPlane::ShowSync(DisplaysPtr displays, double sizePercent, unsigned
 }
 
 bool MagnifierPlane::UpdatePositionDelta(bool, int dx, int dy) {
-    return PostMessageW(mWindow.load(), WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, DeltaToParam(dx),
+    const HWND window = mWindow.load();
+    // Without a window the post would land in the caller's own queue.
+    return window != nullptr &&
+           PostMessageW(window, WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, DeltaToParam(dx),
                         static_cast<LPARAM>(DeltaToParam(dy))) != FALSE;
 }
 
@@ -193,7 +196,10 @@ void MagnifierPlane::SetSize(double sizePercent) {
     WPARAM bits = 0;
     static_assert(sizeof bits == sizeof sizePercent, "a double travels in wParam");
     std::memcpy(&bits, &sizePercent, sizeof bits);
-    PostMessageW(mWindow.load(), kSetSizeMessage, bits, 0);
+    const HWND window = mWindow.load();
+    if (window != nullptr) {
+        PostMessageW(window, kSetSizeMessage, bits, 0);
+    }
 }
 
 void MagnifierPlane::DestroySync() {
