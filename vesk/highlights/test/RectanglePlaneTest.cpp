@@ -33,6 +33,9 @@ protected:
     void Start(unsigned alpha) {
         plane = RectanglePlane::GetInstance();
         ASSERT_TRUE(plane->ShowSync(OffScreenDisplays(), alpha));
+        // On a loaded machine the start report may come after ShowSync's own
+        // wait; the window is there once the worker answers.
+        ASSERT_TRUE(WaitFor([this] { return State().has_value(); })) << "no window";
     }
 
     std::optional<RectanglePlane::TestState> State(bool withPixels = false) {

@@ -39,6 +39,9 @@ protected:
         plane = VingettePlane::GetInstance();
         ASSERT_TRUE(plane->ShowSync(OffScreenDisplays(), size, alpha));
         ASSERT_TRUE(plane->IsActive());
+        // On a loaded machine the start report may come after ShowSync's own
+        // wait; the window is there once the worker answers.
+        ASSERT_TRUE(WaitFor([this] { return State().has_value(); })) << "no window";
     }
 
     std::optional<VingettePlane::TestState> State(bool withPixels = false) {
