@@ -1,0 +1,136 @@
+#pragma once
+
+// The magnifier and the pointer dot: a round lens that shows the screen
+// around the highlight point enlarged twice inside a black and a coloured
+// ring, or a soft dot in the highlight colour. The window is a square of the
+// lens's size centred on the point; it is moved, not redrawn over the whole
+// screen. The screen is captured once when the worker starts, so the lens
+// magnifies a still picture.
+//
+// The main thread calls the operations; a detached worker thread owns the
+// window, the capture and every buffer, and is reached only by posting
+// messages to its window. The pixel work itself is MagnifierLens.
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <GraphicUtils/ImageBitsRef.h>
+#include <Highlights/MagnifierLens.h>
+#include <Highlights/MagnifyingPlaneApi.h>
+#include <Highlights/PlaneMessages.h>
+#include <Highlights/ScreenGeometry.h>
+#include <Highlights/WorkerHandshake.h>
+
+namespace Highlights {
+
+class MagnifierPlane : public MagnifyingPlaneApi,
+                       public std::enable_shared_from_this<MagnifierPlane> {
+public:
+    // The one plane: the existing one, or a new inactive one.
+    static std::shared_ptr<MagnifierPlane> GetInstance();
+
+    MagnifierPlane();
+    ~MagnifierPlane() override;
+    MagnifierPlane(const MagnifierPlane&) = delete;
+    MagnifierPlane& operator=(const MagnifierPlane&) = delete;
+
+    bool IsActive() override;
+    // Takes the colour (and hands the displays to the pointer position)
+    // whether or not the plane shows; starts the worker when it does not and
+    // waits up to 2 seconds for its window. Whether the plane shows.
+    bool ShowSync(DisplaysPtr displays, double sizePercent, unsigned colour) override;
+    // Posts the move; the result of posting it.
+    bool UpdatePositionDelta(bool ignored, int dx, int dy) override;
+    // A new lens size in percent of the monitor's smaller side, applied by
+    // the worker.
+    void SetSize(double sizePercent) override;
+    // Ends the window and waits up to 5 seconds for the worker.
+    void DestroySync() override;
+
+    // What the tests read of a running lens, gathered on the worker.
+    struct StateForTesting {
+        POINT center{};
+        RECT windowRect{};
+        int diameter = 0;
+        int workSize = 0;
+        int screenIndex = -1;
+        unsigned color = 0;
+        bool buffersReady = false;
+        bool generationDrawn = false;
+        RECT captureRect{};
+        int captureWidth = 0;
+        int captureHeight = 0;
+        // The lens bitmap as last rendered (rows bottom-up).
+        int lensSize = 0;
+        std::vector<uint32_t> lensPixels;
+    };
+    // False when no window answers within 5 seconds.
+    bool QueryStateForTesting(StateForTesting& state);
+
+private:
+    struct BitmapDeleter {
+        void operator()(HBITMAP bitmap) const noexcept;
+    };
+    using BitmapHandle = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
+
+    friend void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, DisplaysPtr displays,
+                                     double sizePercent);
+    static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK RedrawTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+
+    void ThreadFunction(DisplaysPtr displays, int mode, int flag, int divider, double sizePercent);
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void EndWorker();
+    int MonitorMinSide(int index) const;
+    int DiameterOnMonitor(int index) const;
+    void PositionStep();
+    void Capture();
+    void Paint();
+    void BuildBuffers();
+    void ApplySize(double sizePercent);
+    void Move(int dx, int dy);
+    void Shutdown(HWND window);
+    void StopRedrawTimer();
+    void FillStateForTesting(StateForTesting& state) const;
+
+    // Main thread and worker.
+    std::atomic<bool> mActive{false};
+    std::atomic<HWND> mWindow{nullptr};
+    std::atomic<unsigned> mColor{0};
+    WorkerHandshake mHandshake;
+
+    // Worker only, while it runs.
+    UINT_PTR mTimerId = 0;
+    POINT mCenter{};
+    POINT mCaptureOrigin{};
+    int mDivider = kLensDivider;
+    double mSizePercent = 0.0;
+    int mGeneration = 0;
+    int mGenerationDrawn = 0;
+    bool mBuffersReady = false;
+    RECT mWindowRect{};
+    BitmapHandle mCaptureBitmap;
+    GraphicUtils::ImageBitsRef mCapture;
+    BitmapHandle mLensBitmap;
+    GraphicUtils::ImageBitsRef mLens;
+    MagnifierLens mLensWork;
+    POINT mSourcePoint{};
+    SIZE mWindowSize{};
+    RECT mCaptureRect{};
+    DisplaysPtr mDisplays;
+    int mCurrentScreenIndex = -1;
+
+    std::mutex mStateForTestingMutex;
+    StateForTesting mStateForTesting;
+};
+
+// The worker thread's entry: the lens in the upscale mode, divider 20.
+void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, DisplaysPtr displays,
+                          double sizePercent);
+
+}  // namespace Highlights

@@ -1,0 +1,644 @@
+#include <Highlights/MagnifierPlane.h>
+
+#include <Highlights/HighlightPosition.h>
+#include <Highlights/PlaneInstance.h>
+#include <utils/string_format.h>
+#include <utils/thread_name.h>
+#include <vesk/util/sys_displays.h>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace Highlights {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Magnifier_OverlayWindow";
+constexpr DWORD kExtendedStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST;  // 0x80088
+// Frame edges the extended-style rewrite removes.
+constexpr LONG kEdgeStyles = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+constexpr UINT kFrameChangedFlags =
+    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;  // 0x227
+// Moves whose dy is above this are dropped whole.
+constexpr int kMaxMoveDy = 1000;
+constexpr auto kStartWait = std::chrono::seconds(2);
+constexpr auto kEndWait = std::chrono::seconds(5);
+constexpr UINT kRedrawPeriodMs = 100;
+constexpr int kRedrawLimit = 10;
+
+// Window messages of the plane itself: the size change (the size's bits in
+// wParam) and the tests' state query (no parameters; the worker copies its
+// state aside). Neither carries a pointer, so a stray sender cannot harm.
+constexpr UINT kSetSizeMessage = WM_APP + 1;
+constexpr UINT kQueryStateMessage = WM_APP + 2;
+
+constexpr char kSourceFile[] = "vesk/highlights/src/win/MagnifierPlane";
+
+void LogDebug(int line, const char* function, const std::string& text) {
+    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+        logger->log(spdlog::source_loc{kSourceFile, line, function}, spdlog::level::debug, "{}",
+                    text);
+    }
+}
+
+void LogError(int line, const char* function, const std::string& text) {
+    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+        logger->log(spdlog::source_loc{kSourceFile, line, function}, spdlog::level::err, "{}",
+                    text);
+    }
+}
+
+// The redraw timers of the timed frame: timer id to plane. Worker threads
+// only; locked because two workers can overlap while one ends.
+std::mutex sTimerPlanesMutex;
+std::map<UINT_PTR, std::weak_ptr<MagnifierPlane>> sTimerPlanes;
+// Counts the frame redraws of the timed redraw, up to its limit.
+std::atomic<int> sRedrawCounter{kRedrawLimit};
+
+struct ScreenDc {
+    HWND desktop = GetDesktopWindow();
+    HDC dc = GetDC(desktop);
+    ScreenDc() = default;
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    ~ScreenDc() {
+        if (dc != nullptr) {
+            ReleaseDC(desktop, dc);
+        }
+    }
+};
+
+struct MemoryDc {
+    HDC dc;
+    explicit MemoryDc(HDC compatibleWith) : dc(CreateCompatibleDC(compatibleWith)) {}
+    MemoryDc(const MemoryDc&) = delete;
+    MemoryDc& operator=(const MemoryDc&) = delete;
+    ~MemoryDc() {
+        if (dc != nullptr) {
+            DeleteDC(dc);
+        }
+    }
+};
+
+// Selects an object into a DC for one scope.
+struct Selection {
+    HDC dc;
+    HGDIOBJ previous;
+    Selection(HDC target, HGDIOBJ object) : dc(target), previous(SelectObject(target, object)) {}
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+    ~Selection() {
+        if (previous != nullptr && previous != HGDI_ERROR) {
+            SelectObject(dc, previous);
+        }
+    }
+};
+
+// A 32-bit bottom-up DIB section of width x height on dc, zeroed; empty when
+// it cannot be made.
+HBITMAP CreateBitmapSection(HDC dc, int width, int height, uint32_t** bits) {
+    *bits = nullptr;
+    if (dc == nullptr || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* raw = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+    if (bitmap == nullptr || raw == nullptr) {
+        if (bitmap != nullptr) {
+            DeleteObject(bitmap);
+        }
+        return nullptr;
+    }
+    std::memset(raw, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    *bits = static_cast<uint32_t*>(raw);
+    return bitmap;
+}
+
+// trunc(value + delta) summed in single precision, kept inside LONG.
+LONG AddInSinglePrecision(LONG value, int delta) {
+    const float sum = static_cast<float>(value) + static_cast<float>(delta);
+    const float limit = 2147483520.0f;  // the largest float below 2^31
+    return static_cast<LONG>(std::trunc(std::clamp(sum, -limit, limit)));
+}
+
+int MonitorMinSideOf(const RECT& rect) {
+    return std::min(rect.bottom - rect.top, rect.right - rect.left);
+}
+
+}  // namespace
+
+void MagnifierPlane::BitmapDeleter::operator()(HBITMAP bitmap) const noexcept {
+    DeleteObject(bitmap);
+}
+
+std::shared_ptr<MagnifierPlane> MagnifierPlane::GetInstance() {
+    return PlaneInstance<MagnifierPlane>::Get([] { return std::make_shared<MagnifierPlane>(); });
+}
+
+MagnifierPlane::MagnifierPlane() {
+    mLensWork.SetDivider(kLensDivider);
+    mLensWork.SetDiameter(400);
+    mLensWork.SetMode(kLensModeUpscale2x);
+}
+
+MagnifierPlane::~MagnifierPlane() {
+    // The worker holds the plane while it runs, so by now it has ended or
+    // never started; the handshake returns at once then.
+    DestroySync();
+}
+
+bool MagnifierPlane::IsActive() {
+    return mActive.load();
+}
+
+bool MagnifierPlane::ShowSync(DisplaysPtr displays, double sizePercent, unsigned colour) {
+    HighlightPosition::Instance().SetDisplays(displays);
+    mColor.store(colour);
+    if (mActive.load()) {
+        return true;
+    }
+    const std::uint64_t ticket = mHandshake.ExpectReport();
+    // Raises the thread library's error to the caller when no thread can be
+    // made.
+    std::thread worker(MagnifierThreadEntry, shared_from_this(), std::move(displays), sizePercent);
+    worker.detach();
+    mHandshake.WaitForReport(ticket, kStartWait);
+    return mActive.load();
+}
+
+bool MagnifierPlane::UpdatePositionDelta(bool, int dx, int dy) {
+    const HWND window = mWindow.load();
+    // Without a window the post would land in the caller's own queue.
+    return window != nullptr &&
+           PostMessageW(window, WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, DeltaToParam(dx),
+                        static_cast<LPARAM>(DeltaToParam(dy))) != FALSE;
+}
+
+void MagnifierPlane::SetSize(double sizePercent) {
+    // The geometry belongs to the worker: it applies the size.
+    WPARAM bits = 0;
+    static_assert(sizeof bits == sizeof sizePercent, "a double travels in wParam");
+    std::memcpy(&bits, &sizePercent, sizeof bits);
+    const HWND window = mWindow.load();
+    if (window != nullptr) {
+        PostMessageW(window, kSetSizeMessage, bits, 0);
+    }
+}
+
+void MagnifierPlane::DestroySync() {
+    const HWND window = mWindow.load();
+    if (mActive.load() && IsWindow(window)) {
+        PostMessageW(window, WM_MAGNIFIER_SHUTDOWN_EVENT, 0, 0);
+    }
+    mHandshake.WaitUntil(kEndWait, [this] { return !mActive.load(); });
+}
+
+bool MagnifierPlane::QueryStateForTesting(StateForTesting& state) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(mWindow.load(), kQueryStateMessage, 0, 0, SMTO_BLOCK, 5000, &result) ==
+            0 ||
+        result != 1) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mStateForTestingMutex);
+    state = mStateForTesting;
+    return true;
+}
+
+void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, DisplaysPtr displays,
+                          double sizePercent) {
+    try {
+        plane->ThreadFunction(std::move(displays), kLensModeUpscale2x, 1, kLensDivider,
+                              sizePercent);
+    } catch (const std::exception& e) {
+        LogError(__LINE__, "Highlights::MagnifierThreadEntry",
+                 std::string("Magnifier plane worker failed: ") + e.what());
+        plane->EndWorker();
+        // A start that failed early still ends the main thread's wait.
+        plane->mHandshake.Report();
+    }
+    // The worker's reference goes last: the plane may end here.
+}
+
+void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/, int divider,
+                                    double sizePercent) {
+    LogDebug(__LINE__, "Highlights::MagnifierPlane::ThreadFunction",
+             "Magnifier plane worker thread started");
+    utils::set_current_thread_name("Magnifier plane worker");
+    mActive.store(true);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &MagnifierPlane::WndProc;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(6));
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0) {
+        mActive.store(false);
+        mHandshake.Report();
+        return;
+    }
+
+    mDisplays = std::move(displays);
+    if (mDisplays) {
+        mDisplays->refresh();
+    }
+    mCenter = HighlightPosition::Instance().GetStartPoint();
+    if (HighlightPosition::Instance().IsSyncSystemCursor()) {
+        SetCursorPos(mCenter.x, mCenter.y);
+    }
+
+    const RECT bounds = mDisplays ? mDisplays->bounds() : RECT{};
+    const HWND window = CreateWindowExW(
+        kExtendedStyle, kClassName, kClassName, WS_POPUP | WS_VISIBLE, bounds.left, bounds.top,
+        bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, nullptr, nullptr);
+    if (window == nullptr) {
+        // The class goes too, or every later start would fail to register it.
+        UnregisterClassW(kClassName, nullptr);
+        mActive.store(false);
+        mHandshake.Report();
+        return;
+    }
+    mWindow.store(window);
+    const LONG style = GetWindowLongW(window, GWL_EXSTYLE);
+    SetWindowLongW(window, GWL_EXSTYLE, (style & ~kEdgeStyles) | static_cast<LONG>(kExtendedStyle));
+    SetWindowPos(window, nullptr, bounds.left, bounds.top, 0, 0, kFrameChangedFlags);
+
+    mGeneration = mGenerationDrawn = 0;
+    mBuffersReady = false;
+    mDivider = divider;
+    mSizePercent = sizePercent;
+    mLensWork.SetDivider(mDivider);
+
+    mCurrentScreenIndex = PlacePointOnScreens(mCenter, mDisplays);
+    if (mCurrentScreenIndex == -1) {
+        mCurrentScreenIndex = 0;
+    }
+    HighlightPosition::Instance().NudgeSystemCursor();
+
+    mLensWork.SetDiameter(DiameterOnMonitor(mCurrentScreenIndex));
+    mLensWork.SetMode(mode);
+    mLensWork.ApplyGeometry();
+
+    PositionStep();
+    Capture();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
+
+    mHandshake.Report();
+
+    MSG message;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (IsWindow(window)) {
+        DestroyWindow(window);
+    }
+    EndWorker();
+}
+
+void MagnifierPlane::EndWorker() {
+    StopRedrawTimer();
+    mCaptureBitmap.reset();
+    mCapture.Release();
+    mLensBitmap.reset();
+    mLens.Release();
+    mLensWork.ReleaseBuffers();
+    mBuffersReady = false;
+    mDisplays.reset();
+    UnregisterClassW(kClassName, nullptr);
+    // Logged before the end is reported: once DestroySync returns, the
+    // worker no longer touches the logger its caller may replace.
+    LogDebug(__LINE__, "Highlights::MagnifierPlane::ThreadFunction",
+             "Magnifier plane worker thread stopped");
+    mHandshake.Update([this] {
+        mWindow.store(nullptr);
+        mActive.store(false);
+    });
+}
+
+int MagnifierPlane::MonitorMinSide(int index) const {
+    if (!mDisplays) {
+        return 0;
+    }
+    return MonitorMinSideOf(mDisplays->get_monitor(static_cast<std::size_t>(index)).rcMonitor);
+}
+
+int MagnifierPlane::DiameterOnMonitor(int index) const {
+    if (!mDisplays) {
+        return 0;
+    }
+    const RECT rect = mDisplays->get_monitor(static_cast<std::size_t>(index)).rcMonitor;
+    return LensDiameterFor(rect.right - rect.left, rect.bottom - rect.top, mSizePercent);
+}
+
+void MagnifierPlane::PositionStep() {
+    const HWND window = mWindow.load();
+    if (mDisplays) {
+        mDisplays->refresh();
+    }
+    const int index = ScreenIndexFromPoint(mCenter, mDisplays);
+    if (index == -1) {
+        mCenter = NearestPointOnScreens(mCenter, mDisplays);
+    } else if (index != mCurrentScreenIndex) {
+        mCurrentScreenIndex = index;
+        mLensWork.SetDiameter(DiameterOnMonitor(index));
+        ++mGeneration;
+    }
+
+    const int diameter = mLensWork.Diameter();
+    const int lensCenter = mLensWork.LensCenter();
+    mSourcePoint = POINT{0, 0};
+    mWindowSize = SIZE{diameter, diameter};
+    mWindowRect.left = mCenter.x - lensCenter;
+    mWindowRect.top = mCenter.y - lensCenter;
+    mWindowRect.right = mWindowRect.left + diameter;
+    mWindowRect.bottom = mWindowRect.top + diameter;
+    MoveWindow(window, mWindowRect.left, mWindowRect.top, diameter, diameter, TRUE);
+
+    if (mDisplays && mDisplays->single_display_restriction()) {
+        RECT windowRect{};
+        GetWindowRect(window, &windowRect);
+        const RECT area = mDisplays->configured_area();
+        RECT visible{};
+        HRGN region = nullptr;
+        if (IntersectRect(&visible, &windowRect, &area)) {
+            region =
+                CreateRectRgn(visible.left - windowRect.left, visible.top - windowRect.top,
+                              visible.right - windowRect.left, visible.bottom - windowRect.top);
+        } else {
+            region = CreateRectRgn(0, 0, 0, 0);
+        }
+        // The window owns the region once it is set.
+        if (region != nullptr && SetWindowRgn(window, region, TRUE) == 0) {
+            DeleteObject(region);
+        }
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
+    if (HighlightPosition::Instance().IsSyncSystemCursor()) {
+        SetCursorPos((mWindowRect.left + mWindowRect.right) / 2,
+                     (mWindowRect.top + mWindowRect.bottom) / 2);
+    }
+}
+
+void MagnifierPlane::Capture() {
+    ScreenDc screen;
+    mCaptureRect = mDisplays ? mDisplays->selected_bounds() : RECT{};
+    mCaptureOrigin = POINT{mCaptureRect.left, mCaptureRect.top};
+    mCapture.Release();
+    mCaptureBitmap.reset();
+    // With no monitor included the rectangle is inverted: nothing to take.
+    const long long width = static_cast<long long>(mCaptureRect.right) - mCaptureRect.left;
+    const long long height = static_cast<long long>(mCaptureRect.bottom) - mCaptureRect.top;
+    if (screen.dc == nullptr || width <= 0 || height <= 0 || width > INT32_MAX ||
+        height > INT32_MAX) {
+        return;
+    }
+    uint32_t* bits = nullptr;
+    HBITMAP bitmap =
+        CreateBitmapSection(screen.dc, static_cast<int>(width), static_cast<int>(height), &bits);
+    if (bitmap == nullptr) {
+        return;
+    }
+    mCaptureBitmap.reset(bitmap);
+    mCapture.Attach(static_cast<int32_t>(width), static_cast<int32_t>(height), bits);
+    MemoryDc memory(screen.dc);
+    if (memory.dc != nullptr) {
+        Selection selected(memory.dc, bitmap);
+        BitBlt(memory.dc, 0, 0, static_cast<int>(width), static_cast<int>(height), screen.dc,
+               mCaptureOrigin.x, mCaptureOrigin.y, SRCCOPY);
+    }
+}
+
+void MagnifierPlane::BuildBuffers() {
+    {
+        ScreenDc screen;
+        mLensWork.AllocateBuffers();
+        mLens.Release();
+        mLensBitmap.reset();
+        uint32_t* bits = nullptr;
+        const int diameter = mLensWork.Diameter();
+        HBITMAP bitmap = CreateBitmapSection(screen.dc, diameter, diameter, &bits);
+        if (bitmap != nullptr) {
+            mLensBitmap.reset(bitmap);
+            mLens.Attach(diameter, diameter, bits);
+        }
+    }
+    mBuffersReady = mLensWork.IsReady(mLens);
+    if (!mBuffersReady) {
+        return;
+    }
+    if (mTimedRedraw) {
+        sRedrawCounter.store(1);
+        StopRedrawTimer();
+        mTimerId = SetTimer(nullptr, 0, kRedrawPeriodMs, &MagnifierPlane::RedrawTimerProc);
+        if (mTimerId != 0) {
+            std::lock_guard<std::mutex> lock(sTimerPlanesMutex);
+            sTimerPlanes.emplace(mTimerId, weak_from_this());
+        }
+    } else {
+        sRedrawCounter.store(kRedrawLimit);
+    }
+    mLensWork.DrawFrame(kLensRingWidth, mRoundLens, mColor.load(),
+                        MonitorMinSide(mCurrentScreenIndex));
+}
+
+void MagnifierPlane::StopRedrawTimer() {
+    if (mTimerId == 0) {
+        return;
+    }
+    KillTimer(nullptr, mTimerId);
+    {
+        std::lock_guard<std::mutex> lock(sTimerPlanesMutex);
+        sTimerPlanes.erase(mTimerId);
+    }
+    mTimerId = 0;
+}
+
+void CALLBACK MagnifierPlane::RedrawTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    try {
+        std::shared_ptr<MagnifierPlane> plane;
+        {
+            std::lock_guard<std::mutex> lock(sTimerPlanesMutex);
+            const auto found = sTimerPlanes.find(id);
+            if (found != sTimerPlanes.end()) {
+                plane = found->second.lock();
+            }
+        }
+        if (plane && sRedrawCounter.load() <= kRedrawLimit) {
+            sRedrawCounter.fetch_add(1);
+            plane->mLensWork.DrawFrame(kLensRingWidth, plane->mRoundLens, plane->mColor.load(),
+                                       plane->MonitorMinSide(plane->mCurrentScreenIndex));
+            RedrawWindow(plane->mWindow.load(), nullptr, nullptr, RDW_INVALIDATE);
+            return;
+        }
+        KillTimer(nullptr, id);
+        std::lock_guard<std::mutex> lock(sTimerPlanesMutex);
+        sTimerPlanes.erase(id);
+        if (plane && plane->mTimerId == id) {
+            plane->mTimerId = 0;
+        }
+    } catch (const std::exception& e) {
+        LogError(__LINE__, "Highlights::MagnifierPlane::RedrawTimerProc", e.what());
+    }
+}
+
+void MagnifierPlane::Paint() {
+    const HWND window = mWindow.load();
+    PAINTSTRUCT paint{};
+    const HDC paintDc = BeginPaint(window, &paint);
+    {
+        MemoryDc memory(paintDc);
+        if (mGeneration != mGenerationDrawn) {
+            mGenerationDrawn = mGeneration;
+            mBuffersReady = false;
+            mLensWork.ApplyGeometry();
+        }
+        if (!mBuffersReady && mLensWork.Diameter() > 0 && mLensWork.WorkSize() > 0) {
+            BuildBuffers();
+        }
+        if (mLensWork.Mode() != kLensModeNone && mBuffersReady && memory.dc != nullptr) {
+            mLensWork.Render(mCapture, mCaptureOrigin.x, mCaptureRect.bottom, mCenter.x, mCenter.y,
+                             mRoundLens, mLens);
+            Selection selected(memory.dc, mLensBitmap.get());
+            POINT destination{mWindowRect.left, mWindowRect.top};
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            UpdateLayeredWindow(window, paintDc, &destination, &mWindowSize, memory.dc,
+                                &mSourcePoint, 0, &blend, ULW_ALPHA);
+        }
+    }
+    EndPaint(window, &paint);
+}
+
+void MagnifierPlane::ApplySize(double sizePercent) {
+    mSizePercent = sizePercent;
+    mLensWork.SetDiameter(DiameterOnMonitor(mCurrentScreenIndex));
+    ++mGeneration;
+    RedrawWindow(mWindow.load(), nullptr, nullptr, RDW_INVALIDATE);
+}
+
+void MagnifierPlane::Move(int dx, int dy) {
+    if (dy > kMaxMoveDy) {
+        return;
+    }
+    mCenter.x = AddInSinglePrecision(mCenter.x, dx);
+    mCenter.y = AddInSinglePrecision(mCenter.y, dy);
+    PositionStep();
+}
+
+void MagnifierPlane::Shutdown(HWND window) {
+    HighlightPosition::Instance().SetPoint(mCenter);
+    mCaptureBitmap.reset();
+    mCapture.Release();
+    mLensBitmap.reset();
+    mLens.Release();
+    mBuffersReady = false;
+    DestroyWindow(window);
+}
+
+void MagnifierPlane::FillStateForTesting(StateForTesting& state) const {
+    state.center = mCenter;
+    state.windowRect = mWindowRect;
+    state.diameter = mLensWork.Diameter();
+    state.workSize = mLensWork.WorkSize();
+    state.screenIndex = mCurrentScreenIndex;
+    state.color = mColor.load();
+    state.buffersReady = mBuffersReady;
+    state.generationDrawn = mGeneration == mGenerationDrawn;
+    state.captureRect = mCaptureRect;
+    state.captureWidth = mCapture.width;
+    state.captureHeight = mCapture.height;
+    state.lensSize = mLens.IsEmpty() ? 0 : mLens.width;
+    state.lensPixels.clear();
+    if (!mLens.IsEmpty()) {
+        state.lensPixels.assign(mLens.pixels,
+                                mLens.pixels + static_cast<size_t>(mLens.width) * mLens.height);
+    }
+}
+
+LRESULT CALLBACK MagnifierPlane::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        if (const std::shared_ptr<MagnifierPlane> plane =
+                PlaneInstance<MagnifierPlane>::Current()) {
+            return plane->HandleMessage(window, message, wParam, lParam);
+        }
+        // Without its plane the window can only end.
+        if (message == WM_ERASEBKGND) {
+            return 1;
+        }
+        if (message == WM_PAINT) {
+            ValidateRect(window, nullptr);
+            return 0;
+        }
+        if (message == WM_MAGNIFIER_SHUTDOWN_EVENT) {
+            DestroyWindow(window);
+            return 0;
+        }
+        if (message == WM_DESTROY) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    } catch (const std::exception& e) {
+        LogError(__LINE__, "Highlights::MagnifierPlane::WndProc", e.what());
+        return 0;
+    }
+}
+
+LRESULT MagnifierPlane::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+        return 1;
+    }
+    if (message == WM_PAINT) {
+        Paint();
+        return 0;
+    }
+    if (message == WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT) {
+        Move(DeltaFromParam(wParam), DeltaFromParam(static_cast<std::uint64_t>(lParam)));
+        return 0;
+    }
+    if (message == WM_MAGNIFIER_SHUTDOWN_EVENT) {
+        Shutdown(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (message == kSetSizeMessage) {
+        double sizePercent = 0.0;
+        std::memcpy(&sizePercent, &wParam, sizeof sizePercent);
+        ApplySize(sizePercent);
+        return 0;
+    }
+    if (message == kQueryStateMessage) {
+        std::lock_guard<std::mutex> lock(mStateForTestingMutex);
+        FillStateForTesting(mStateForTesting);
+        return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace Highlights

@@ -1,0 +1,229 @@
+#include <Highlights/MagnifierPlane.h>
+
+#include <Highlights/HighlightPosition.h>
+#include <nollard/testing/log_capture.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "HighlightsTestSupport.h"
+
+namespace Highlights {
+namespace {
+
+using State = MagnifierPlane::StateForTesting;
+using Testing::MakeDisplays;
+
+constexpr unsigned kRed = 0x000000FF;   // as a COLORREF
+constexpr unsigned kBlue = 0x00FF0000;  // as a COLORREF
+constexpr uint32_t kRedWord = 0xFFFF0000u;
+constexpr uint32_t kBlueWord = 0xFF0000FFu;
+
+uint32_t LensPixel(const State& state, int x, int y) {
+    return state.lensPixels.at(static_cast<size_t>(y) * state.lensSize + x);
+}
+
+class MagnifierPlaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        position().ResetForTesting();
+        HighlightPosition::Platform platform;
+        platform.getCursorPos = [](POINT& p) {
+            p = POINT{10, 10};
+            return true;
+        };
+        platform.sendInput = [](const INPUT&) { return 1u; };
+        position().SetPlatformForTesting(platform);
+        // A Wine process cannot move the real pointer; keep the lens off it.
+        position().SetSyncSystemCursor(false);
+    }
+    void TearDown() override {
+        if (plane) {
+            plane->DestroySync();
+            EXPECT_FALSE(plane->IsActive());
+        }
+        plane.reset();
+        position().SetPlatformForTesting({});
+        position().ResetForTesting();
+    }
+    static HighlightPosition& position() { return HighlightPosition::Instance(); }
+
+    // Polls the worker's state until done() holds; generous for a loaded
+    // machine.
+    bool WaitFor(const std::function<bool(const State&)>& done, State& state) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (plane->QueryStateForTesting(state) && done(state)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool WaitForLens(State& state) {
+        return WaitFor([](const State& s) { return s.buffersReady && s.generationDrawn; }, state);
+    }
+
+    std::shared_ptr<MagnifierPlane> plane;
+};
+
+TEST_F(MagnifierPlaneTest, ShowSync_Magnifier_LensWindowAroundTheStartPointEndStoresThePoint) {
+    nollard::testing::log_capture logs;
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    position().SetPoint({500, 400});
+    plane = MagnifierPlane::GetInstance();
+    EXPECT_EQ(plane, MagnifierPlane::GetInstance());
+    plane->mRoundLens = true;
+    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    EXPECT_TRUE(plane->IsActive());
+
+    State state;
+    ASSERT_TRUE(WaitForLens(state));
+    EXPECT_EQ(state.center.x, 500);
+    EXPECT_EQ(state.center.y, 400);
+    EXPECT_EQ(state.diameter, 109);
+    EXPECT_EQ(state.workSize, 57);
+    EXPECT_EQ(state.windowRect.left, 446);
+    EXPECT_EQ(state.windowRect.top, 346);
+    EXPECT_EQ(state.windowRect.right, 555);
+    EXPECT_EQ(state.windowRect.bottom, 455);
+    EXPECT_EQ(state.captureWidth, 1920);
+    EXPECT_EQ(state.captureHeight, 1080);
+    ASSERT_EQ(state.lensSize, 109);
+    EXPECT_EQ(LensPixel(state, 54 + 48, 54), kRedWord) << "coloured ring";
+    EXPECT_EQ(LensPixel(state, 54 + 53, 54), 0xFF000000u) << "black ring";
+    EXPECT_EQ(LensPixel(state, 0, 0), 0u) << "outside the lens";
+
+    const HWND window = FindWindowW(L"Magnifier_OverlayWindow", L"Magnifier_OverlayWindow");
+    ASSERT_NE(window, nullptr);
+    RECT windowRect{};
+    GetWindowRect(window, &windowRect);
+    EXPECT_EQ(windowRect.left, 446);
+    EXPECT_EQ(windowRect.top, 346);
+    EXPECT_EQ(windowRect.right - windowRect.left, 109);
+    EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) &
+                  (WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_TRANSPARENT),
+              WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 30, -20));
+    plane->DestroySync();
+    EXPECT_FALSE(plane->IsActive());
+    EXPECT_FALSE(IsWindow(window));
+    // The move was handled before the end: the next highlight starts there.
+    const POINT next = position().GetStartPoint();
+    EXPECT_EQ(next.x, 530);
+    EXPECT_EQ(next.y, 380);
+    const std::string text = logs.text();
+    EXPECT_NE(text.find("Magnifier plane worker thread started"), std::string::npos) << text;
+    EXPECT_NE(text.find("Magnifier plane worker thread stopped"), std::string::npos) << text;
+}
+
+TEST_F(MagnifierPlaneTest, UpdatePositionDelta_LargeDyDroppedNegativeMovesAndStaysOnScreen) {
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    position().SetPoint({500, 400});
+    plane = MagnifierPlane::GetInstance();
+    plane->mRoundLens = true;
+    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+
+    State state;
+    ASSERT_TRUE(WaitForLens(state));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 7, 1001));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 5, 1000));
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.center.x != 500; }, state));
+    EXPECT_EQ(state.center.x, 505) << "the move with dy 1001 is dropped whole";
+    EXPECT_EQ(state.center.y, 1079) << "kept on the monitor's inner border";
+
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 0, -2000));
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.center.y != 1079; }, state));
+    EXPECT_EQ(state.center.y, 0);
+    EXPECT_EQ(state.windowRect.top, -54);
+}
+
+TEST_F(MagnifierPlaneTest, ShowSync_WhileShowing_TakesTheColourForTheNextFrameDrawing) {
+    // A second, smaller monitor right of the first: moving onto it rebuilds
+    // the lens, which draws the frame in the colour taken meanwhile.
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}, {{1920, 0, 3200, 720}, 2}});
+    position().SetPoint({1800, 500});
+    plane = MagnifierPlane::GetInstance();
+    plane->mRoundLens = true;
+    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    State state;
+    ASSERT_TRUE(WaitForLens(state));
+    ASSERT_EQ(state.lensSize, 109);
+
+    EXPECT_TRUE(plane->ShowSync(displays, 50.0, kBlue));
+    ASSERT_TRUE(plane->QueryStateForTesting(state));
+    EXPECT_EQ(state.color, kBlue);
+    EXPECT_EQ(state.diameter, 109) << "a showing lens keeps its size";
+    EXPECT_EQ(LensPixel(state, 54 + 48, 54), kRedWord) << "the frame is not drawn again yet";
+
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 300, 0));
+    ASSERT_TRUE(WaitFor(
+        [](const State& s) { return s.screenIndex == 1 && s.buffersReady && s.generationDrawn; },
+        state));
+    // 10 % of 720 is 72: a 36-pixel source, a 73-pixel lens.
+    EXPECT_EQ(state.diameter, 73);
+    EXPECT_EQ(state.workSize, 39);
+    ASSERT_EQ(state.lensSize, 73);
+    EXPECT_EQ(LensPixel(state, 36 + 30, 36), kBlueWord);
+}
+
+TEST_F(MagnifierPlaneTest, ShowSync_PointerDot_DrawsTheDotWithWhiteCentre) {
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    position().SetPoint({300, 300});
+    plane = MagnifierPlane::GetInstance();
+    plane->mRoundLens = false;
+    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kBlue));
+    State state;
+    ASSERT_TRUE(WaitForLens(state));
+    ASSERT_EQ(state.lensSize, 109);
+    EXPECT_EQ(LensPixel(state, 54, 54), 0xFFFFFFFFu);
+    EXPECT_EQ(LensPixel(state, 54 + 12, 54), kBlueWord);
+    EXPECT_EQ(LensPixel(state, 54 + 55, 54), 0u);
+}
+
+TEST_F(MagnifierPlaneTest, ShowSync_SizeZero_BuildsNothingAndStillEnds) {
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    position().SetPoint({300, 300});
+    plane = MagnifierPlane::GetInstance();
+    plane->mRoundLens = true;
+    ASSERT_TRUE(plane->ShowSync(displays, 0.0, kRed));
+    State state;
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.diameter == 1; }, state));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.center.x == 301; }, state));
+    EXPECT_EQ(state.workSize, 0);
+    EXPECT_FALSE(state.buffersReady);
+    EXPECT_EQ(state.lensSize, 0);
+    plane->DestroySync();
+    EXPECT_FALSE(plane->IsActive());
+}
+
+TEST_F(MagnifierPlaneTest, ShowSync_ClassAlreadyRegistered_FailsAndALaterStartWorks) {
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    WNDCLASSEXW blocking{};
+    blocking.cbSize = sizeof blocking;
+    blocking.lpfnWndProc = DefWindowProcW;
+    blocking.lpszClassName = L"Magnifier_OverlayWindow";
+    ASSERT_NE(RegisterClassExW(&blocking), 0);
+    plane = MagnifierPlane::GetInstance();
+    EXPECT_FALSE(plane->ShowSync(displays, 10.0, kRed));
+    EXPECT_FALSE(plane->IsActive());
+    ASSERT_TRUE(UnregisterClassW(L"Magnifier_OverlayWindow", nullptr));
+    EXPECT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    EXPECT_TRUE(plane->IsActive());
+}
+
+TEST_F(MagnifierPlaneTest, NotShowing_DestroyReturnsAtOnceAndMovesPostNothing) {
+    plane = MagnifierPlane::GetInstance();
+    plane->DestroySync();
+    EXPECT_FALSE(plane->IsActive());
+    EXPECT_FALSE(plane->UpdatePositionDelta(false, 1, 1));
+}
+
+}  // namespace
+}  // namespace Highlights
