@@ -91,6 +91,13 @@ TEST(NollardHighlights, CursorHighlight_CursorToTheCentreThenMovedByRequests) {
     GetCursorPos(&before);
     Post(kPositionMoveCursor, 0, static_cast<unsigned long long>(-30));
     EXPECT_TRUE(WaitForCursor([&](POINT p) { return p.y < before.y; })) << "moved up";
+
+    // A highlight still running at exit ends with the process, cleanly.
+    Post(kHighlightCursor);
+    Post(WM_CLOSE);
+    DWORD exitCode = 999;
+    ASSERT_TRUE(nollard.Wait(20000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
 }
 
 }  // namespace

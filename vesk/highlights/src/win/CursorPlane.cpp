@@ -27,15 +27,18 @@ void SystemSetCursorPos(POINT point) {
 }
 
 // Set by tests from their own thread while no plane runs; the lock keeps the
-// copy the plane takes whole.
+// copy the plane takes whole. Both are never destroyed: a plane still held by
+// the controller's static ends at exit, after statics made later than the
+// controller are gone.
 std::mutex& PlatformMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 
 CursorPlane::Platform& PlatformLocked() {
-    static CursorPlane::Platform platform{&SystemGetCursorPos, &SystemSetCursorPos};
-    return platform;
+    static CursorPlane::Platform* const platform =
+        new CursorPlane::Platform{&SystemGetCursorPos, &SystemSetCursorPos};
+    return *platform;
 }
 
 CursorPlane::Platform CurrentPlatform() {
