@@ -101,10 +101,98 @@ struct ScreenSelectDisplay {
     bool oneDisplayOnly = false;
 };
 
-using Request =
-    std::variant<InjectWheel, InjectKeybdEvent, InjectNothing, InjectKeyboardInput,
-                 InjectMouseInput, InjectSysCommand, InjectAppCommand, ListenerRegistration,
-                 ScreenAreaTopLeft, ScreenAreaBottomRight, ScreenAreaEnable, ScreenSelectDisplay>;
+// --- Highlights and the highlight pointer position ---------------------------
+// Each highlight request is one call of the highlights controller, each
+// position request one call of the pointer state. A size travels multiplied
+// by 100 and is divided in integer arithmetic before it becomes a float, so
+// 199 gives 1.0.
+
+// Converts a size parameter: the whole unsigned value divided by 100.
+float HighlightSize(std::uint64_t parameter) noexcept;
+
+struct HighlightStartVignette {
+    float size = 0;
+    std::uint32_t alpha = 0;
+};
+
+struct HighlightStartMagnifier {
+    float size = 0;
+    std::uint32_t colour = 0;
+};
+
+struct HighlightStartPointerDot {
+    float size = 0;
+    std::uint32_t colour = 0;
+};
+
+struct HighlightStartBlankScreen {};
+
+struct HighlightStartCursor {};
+
+struct HighlightStartAnnotation {
+    float size = 0;
+    std::uint32_t penColour = 0;
+};
+
+struct HighlightStartRectangle {
+    std::uint32_t alpha = 0;
+};
+
+struct HighlightStop {};
+
+struct HighlightDestroy {};
+
+struct HighlightDestroyKeepAnnotation {};
+
+struct HighlightMove {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+
+struct HighlightFreeze {
+    bool on = false;
+};
+
+struct HighlightResetAnnotation {};
+
+struct PositionStartAtCenter {
+    bool on = false;
+};
+
+struct PositionSyncCursor {
+    bool on = false;
+};
+
+// Always to the centre, or (conditional) only when one display is selected,
+// the configured area is in use and the point lies outside it.
+struct PositionResetToCenter {
+    bool conditional = false;
+};
+
+struct PositionSetFromCursor {};
+
+// One relative mouse move.
+struct PositionMoveCursor {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+
+using HighlightRequest =
+    std::variant<HighlightStartVignette, HighlightStartMagnifier, HighlightStartPointerDot,
+                 HighlightStartBlankScreen, HighlightStartCursor, HighlightStartAnnotation,
+                 HighlightStartRectangle, HighlightStop, HighlightDestroy,
+                 HighlightDestroyKeepAnnotation, HighlightMove, HighlightFreeze,
+                 HighlightResetAnnotation, PositionStartAtCenter, PositionSyncCursor,
+                 PositionResetToCenter, PositionSetFromCursor, PositionMoveCursor>;
+
+// The highlight or position request a message carries, or nothing.
+std::optional<HighlightRequest> DecodeHighlightRequest(std::uint32_t message, std::uint64_t wparam,
+                                                       std::uint64_t lparam);
+
+using Request = std::variant<InjectWheel, InjectKeybdEvent, InjectNothing, InjectKeyboardInput,
+                             InjectMouseInput, InjectSysCommand, InjectAppCommand,
+                             ListenerRegistration, ScreenAreaTopLeft, ScreenAreaBottomRight,
+                             ScreenAreaEnable, ScreenSelectDisplay, HighlightRequest>;
 
 // The request a message carries, or nothing for a message this window does
 // not handle as a request (those go to the default window procedure).

@@ -2,6 +2,8 @@
 
 #include <nollard/messages.h>
 
+#include <utility>
+
 namespace Nollard {
 
 std::int32_t LowSigned32(std::uint64_t parameter) noexcept {
@@ -24,8 +26,60 @@ ListenerRegistration Registration(ListenerKind kind, bool add, std::uint64_t lpa
 
 }  // namespace
 
+float HighlightSize(std::uint64_t parameter) noexcept {
+    return static_cast<float>(parameter / 100);
+}
+
+std::optional<HighlightRequest> DecodeHighlightRequest(std::uint32_t message, std::uint64_t wparam,
+                                                       std::uint64_t lparam) {
+    switch (message) {
+        case WM_HIGHLIGHT_VIGNETTE:
+            return HighlightStartVignette{HighlightSize(wparam), LowUnsigned32(lparam)};
+        case WM_HIGHLIGHT_MAGNIFIER:
+            return HighlightStartMagnifier{HighlightSize(wparam), LowUnsigned32(lparam)};
+        case WM_HIGHLIGHT_POINTER_DOT:
+            return HighlightStartPointerDot{HighlightSize(wparam), LowUnsigned32(lparam)};
+        case WM_HIGHLIGHT_STOP:
+            return HighlightStop{};
+        case WM_HIGHLIGHT_MOVE:
+            return HighlightMove{LowSigned32(wparam), LowSigned32(lparam)};
+        case WM_HIGHLIGHT_DESTROY:
+            return HighlightDestroy{};
+        case WM_POSITION_START_AT_CENTER:
+            return PositionStartAtCenter{OnOff(wparam)};
+        case WM_POSITION_SYNC_CURSOR:
+            return PositionSyncCursor{OnOff(wparam)};
+        case WM_HIGHLIGHT_FREEZE:
+            return HighlightFreeze{OnOff(wparam)};
+        case WM_HIGHLIGHT_BLANK_SCREEN:
+            return HighlightStartBlankScreen{};
+        case WM_POSITION_RESET_TO_CENTER:
+            return PositionResetToCenter{OnOff(wparam)};
+        case WM_POSITION_SET_FROM_CURSOR:
+            return PositionSetFromCursor{};
+        case WM_POSITION_MOVE_CURSOR:
+            return PositionMoveCursor{LowSigned32(wparam), LowSigned32(lparam)};
+        case WM_HIGHLIGHT_CURSOR:
+            return HighlightStartCursor{};
+        case WM_HIGHLIGHT_ANNOTATION:
+            return HighlightStartAnnotation{HighlightSize(wparam), LowUnsigned32(lparam)};
+        case WM_HIGHLIGHT_RECTANGLE:
+            return HighlightStartRectangle{LowUnsigned32(wparam)};
+        case WM_HIGHLIGHT_RESET_ANNOTATION:
+            return HighlightResetAnnotation{};
+        case WM_HIGHLIGHT_DESTROY_KEEP_ANNOTATION:
+            return HighlightDestroyKeepAnnotation{};
+        default:
+            return std::nullopt;
+    }
+}
+
 std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam,
                                      std::uint64_t lparam) {
+    if (std::optional<HighlightRequest> highlight =
+            DecodeHighlightRequest(message, wparam, lparam)) {
+        return Request{std::move(*highlight)};
+    }
     switch (message) {
         case WM_INJECT_WHEEL:
             return InjectWheel{kMouseEventWheel, LowSigned32(wparam)};
@@ -72,8 +126,7 @@ std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam
             return ScreenSelectDisplay{LowSigned32(wparam), OnOff(lparam)};
         // Not decoded here yet, so they reach the default window procedure:
         // the edge-hit registrations (WM_EDGE_HITS_REGISTER/UNREGISTER), which
-        // belong to the Strell bridge, and the highlight and pointer-position
-        // requests, which belong to the highlights controller.
+        // belong to the Strell bridge.
         default:
             return std::nullopt;
     }

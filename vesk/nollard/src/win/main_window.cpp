@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <variant>
 
+#include <Highlights/HighlightPosition.h>
+#include <Highlights/HighlightsController.h>
 #include <nollard/messages.h>
 #include <nollard/win/process_globals.h>
 #include <utils/string_format.h>
@@ -42,6 +44,70 @@ ListenerSet& SetOf(ListenerKind kind) {
 void SendOneInput(INPUT input) {
     SendInput(1, &input, sizeof input);
 }
+
+// The highlight requests each call one operation of the process-wide
+// controller (a reference taken for the call) with the process's display
+// snapshot; the position requests call the pointer state.
+struct HighlightRequestRunner {
+    static Highlights::HighlightPosition& Position() {
+        return Highlights::HighlightPosition::Instance();
+    }
+    void operator()(const HighlightStartVignette& start) const {
+        Highlights::GetHighlightsController()->StartVignette(g_displays, start.size, start.alpha);
+    }
+    void operator()(const HighlightStartMagnifier& start) const {
+        Highlights::GetHighlightsController()->StartMagnifier(g_displays, start.size, start.colour,
+                                                              0);
+    }
+    void operator()(const HighlightStartPointerDot& start) const {
+        Highlights::GetHighlightsController()->StartPointerDot(g_displays, start.size, start.colour,
+                                                               0);
+    }
+    void operator()(const HighlightStartBlankScreen&) const {
+        Highlights::GetHighlightsController()->StartBlankScreen(g_displays);
+    }
+    void operator()(const HighlightStartCursor&) const {
+        Highlights::GetHighlightsController()->StartCursor(g_displays);
+    }
+    void operator()(const HighlightStartAnnotation& start) const {
+        Highlights::GetHighlightsController()->StartAnnotation(g_displays, start.size,
+                                                               start.penColour);
+    }
+    void operator()(const HighlightStartRectangle& start) const {
+        Highlights::GetHighlightsController()->StartRectangle(g_displays, start.alpha);
+    }
+    void operator()(const HighlightStop&) const {
+        Highlights::GetHighlightsController()->StopCurrentFeature();
+    }
+    void operator()(const HighlightDestroy&) const {
+        Highlights::GetHighlightsController()->DestroyCurrentFeature();
+    }
+    void operator()(const HighlightDestroyKeepAnnotation&) const {
+        Highlights::GetHighlightsController()->DestroyCurrentFeatureKeepAnnotation();
+    }
+    void operator()(const HighlightMove& move) const {
+        Highlights::GetHighlightsController()->UpdatePositionDelta(move.dx, move.dy);
+    }
+    void operator()(const HighlightFreeze& freeze) const {
+        Highlights::GetHighlightsController()->SetHighlightFreeze(freeze.on);
+    }
+    void operator()(const HighlightResetAnnotation&) const {
+        Highlights::GetHighlightsController()->ResetAnnotationCoordinates();
+    }
+    void operator()(const PositionStartAtCenter& request) const {
+        Position().SetStartAtCenter(request.on);
+    }
+    void operator()(const PositionSyncCursor& request) const {
+        Position().SetSyncSystemCursor(request.on);
+    }
+    void operator()(const PositionResetToCenter& request) const {
+        Position().ResetToCenterRequest(g_displays, request.conditional);
+    }
+    void operator()(const PositionSetFromCursor&) const { Position().SetFromCursor(); }
+    void operator()(const PositionMoveCursor& move) const {
+        Position().MoveCursorBy(move.dx, move.dy);
+    }
+};
 
 struct RequestRunner {
     void operator()(const InjectWheel& wheel) const {
@@ -94,6 +160,11 @@ struct RequestRunner {
     }
     void operator()(const ScreenSelectDisplay& select) const {
         g_displays->set_selected_display(select.display, select.oneDisplayOnly);
+    }
+    // A plane that cannot start its worker throws; the window procedure's
+    // guard logs it and answers 0.
+    void operator()(const HighlightRequest& request) const {
+        std::visit(HighlightRequestRunner{}, request);
     }
 };
 
@@ -153,9 +224,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
         }
         // Still to be wired, and until then left to the default procedure:
         // - WM_EDGE_HITS_REGISTER/UNREGISTER: take g_listenerLock, then, for a
-        //   live window, the edge-hit bridge's add_window/remove_window;
-        // - the highlight requests, through GetHighlightsController;
-        // - the pointer-position requests, through Highlights::HighlightPosition.
+        //   live window, the edge-hit bridge's add_window/remove_window.
         return HandleStandardMessage(window, message, wparam, lparam);
     } catch (const std::exception& error) {
         NOLLARD_LOG(spdlog::level::err, "Nollard::WndProc",

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <Highlights/CursorPlane.h>
+#include <Highlights/HighlightPosition.h>
 #include <nollard/messages.h>
 #include <nollard/testing/log_capture.h>
 #include <nollard/win/process_globals.h>
@@ -221,6 +223,101 @@ TEST(MainWindowProcedure, ExceptionInARequest_LoggedAndAnsweredZero) {
     EXPECT_THAT(log.text(), ::testing::HasSubstr(
                                 "error|Nollard::WndProc|Message 0xA062 failed: no monitors today"));
     EXPECT_FALSE(g_displays->use_configured_area()) << "the request stopped where it failed";
+}
+
+// Highlight and position requests through the window procedure, with the
+// pointer calls recorded instead of made.
+class HighlightRequests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Position().ResetForTesting();
+        Highlights::HighlightPosition::Platform platform;
+        platform.getCursorPos = [this](POINT& p) {
+            p = cursor;
+            return true;
+        };
+        platform.primaryScreenSize = [] { return SIZE{1920, 1080}; };
+        platform.sendInput = [this](const INPUT& input) {
+            injected.push_back(input.mi);
+            return 1u;
+        };
+        Position().SetPlatformForTesting(platform);
+        Highlights::CursorPlane::Platform cursorPlatform;
+        cursorPlatform.getCursorPos = platform.getCursorPos;
+        cursorPlatform.setCursorPos = [this](POINT p) { placed.push_back(p); };
+        Highlights::CursorPlane::SetPlatformForTesting(cursorPlatform);
+    }
+    void TearDown() override {
+        // A stop always ends the cursor highlight.
+        Request(WM_HIGHLIGHT_STOP, 0, 0);
+        Highlights::CursorPlane::SetPlatformForTesting({});
+        Position().SetPlatformForTesting({});
+        Position().ResetForTesting();
+    }
+    static Highlights::HighlightPosition& Position() {
+        return Highlights::HighlightPosition::Instance();
+    }
+    static POINT StartPoint() { return Position().GetStartPoint(); }
+
+    FakeDisplays displays;
+    POINT cursor{300, 200};
+    std::vector<MOUSEINPUT> injected;
+    std::vector<POINT> placed;
+};
+
+TEST_F(HighlightRequests, CursorHighlight_StartsAtAreaCentreMovesAndStopsWhereTheCursorIs) {
+    EXPECT_EQ(Request(WM_POSITION_START_AT_CENTER, 1, 0), 0);
+    Request(WM_SCREEN_AREA_TOP_LEFT, 100, 2000);
+    Request(WM_SCREEN_AREA_BOTTOM_RIGHT, 900, 3000);
+    Request(WM_SCREEN_AREA_ENABLE, 1, 0);
+    EXPECT_EQ(Request(WM_HIGHLIGHT_CURSOR, 0, 0), 0);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].x, 2500);
+    EXPECT_EQ(placed[0].y, 500);
+    EXPECT_EQ(displays.refreshes, 2) << "the start refreshed the process's snapshot";
+
+    injected.clear();
+    EXPECT_EQ(Request(WM_HIGHLIGHT_MOVE, static_cast<WPARAM>(-5), 7), 0);
+    ASSERT_EQ(injected.size(), 1u);
+    EXPECT_EQ(injected[0].dwFlags, static_cast<DWORD>(MOUSEEVENTF_MOVE));
+    EXPECT_EQ(injected[0].dx, -5);
+    EXPECT_EQ(injected[0].dy, 7);
+
+    cursor = {10, 20};
+    EXPECT_EQ(Request(WM_HIGHLIGHT_STOP, 0, 0), 0);
+    EXPECT_EQ(StartPoint().x, 10);
+    EXPECT_EQ(StartPoint().y, 20);
+}
+
+TEST_F(HighlightRequests, PositionRequests_ReachThePointerState) {
+    Request(WM_POSITION_SYNC_CURSOR, 0, 0);
+    EXPECT_FALSE(Position().IsSyncSystemCursor());
+    Request(WM_POSITION_SYNC_CURSOR, 1, 0);
+    EXPECT_TRUE(Position().IsSyncSystemCursor());
+
+    Request(WM_POSITION_SET_FROM_CURSOR, 0, 0);
+    EXPECT_EQ(StartPoint().x, 300);
+    EXPECT_EQ(StartPoint().y, 200);
+    // Conditional reset without the single-display selection: nothing.
+    Request(WM_POSITION_RESET_TO_CENTER, 1, 0);
+    EXPECT_EQ(StartPoint().x, 300);
+    Request(WM_POSITION_RESET_TO_CENTER, 0, 0);
+    EXPECT_EQ(StartPoint().x, 960);
+    EXPECT_EQ(StartPoint().y, 540);
+
+    EXPECT_EQ(Request(WM_POSITION_MOVE_CURSOR, static_cast<WPARAM>(-3), 4), 0);
+    ASSERT_EQ(injected.size(), 1u);
+    EXPECT_EQ(injected[0].dx, -3);
+    EXPECT_EQ(injected[0].dy, 4);
+}
+
+TEST_F(HighlightRequests, FailingStart_LoggedAndAnsweredZero) {
+    displays.fail = true;
+    nollard::testing::log_capture log;
+    EXPECT_EQ(Request(WM_HIGHLIGHT_CURSOR, 0, 0), 0);
+    EXPECT_THAT(log.text(), ::testing::HasSubstr(
+                                "error|Nollard::WndProc|Message 0xA074 failed: no monitors today"));
+    EXPECT_TRUE(placed.empty());
 }
 
 // The real window: sent requests and unserved protocol values answer 0, and

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+
+#include <Highlights/HighlightFeature.h>
+#include <Highlights/HighlightsController.h>
+#include <Highlights/PlaneFactories.h>
+
+namespace Highlights {
+
+// Keeps which feature is current, ends it before another starts, makes each
+// plane on first use and forwards moves, sizes and annotation resets to the
+// plane that is showing. Holds the only lasting strong references to the
+// planes; releasing one lets it end once its worker has let go.
+class HighlightsControllerImpl final : public HighlightsController {
+public:
+    explicit HighlightsControllerImpl(PlaneFactories factories = DefaultPlaneFactories());
+    ~HighlightsControllerImpl();
+    HighlightsControllerImpl(const HighlightsControllerImpl&) = delete;
+    HighlightsControllerImpl& operator=(const HighlightsControllerImpl&) = delete;
+
+    void StartMagnifier(DisplaysPtr displays, float size, unsigned colour,
+                        unsigned char timedRedraw) override;
+    void StartVignette(DisplaysPtr displays, float size, unsigned alpha) override;
+    void StartPointerDot(DisplaysPtr displays, float size, unsigned colour,
+                         unsigned char timedRedraw) override;
+    void StartBlankScreen(DisplaysPtr displays) override;
+    void StartCursor(DisplaysPtr displays) override;
+    void StartRectangle(DisplaysPtr displays, unsigned alpha) override;
+    void StartAnnotation(DisplaysPtr displays, float size, unsigned penColour) override;
+    void StopCurrentFeature() override;
+    void DestroyCurrentFeature() override;
+    void SetHighlightFreeze(bool freeze) override;
+    void DestroyCurrentFeatureKeepAnnotation() override;
+    void UpdatePositionDelta(int dx, int dy) override;
+    void SetHighlightSize(float size) override;
+    void ResetAnnotationCoordinates() override;
+    void ResetAnnotationPenIcon() override;
+    void UpdateRectanglePositionDelta(POINT delta) override;
+
+    // For tests.
+    HighlightFeature CurrentFeature() const { return mCurrentFeature; }
+    bool HighlightFreeze() const { return mHighlightFreezeFlag; }
+    const DisplaysPtr& Displays() const { return mDisplays; }
+
+private:
+    // The planes, for the one-time report of a missing one.
+    enum PlaneKind { kMagnifier, kVignette, kCursor, kAnnotation, kRectangle, kPlaneKinds };
+    enum class EndWith { destroy, destroyKeepAnnotation };
+    // The start steps up to the plane's creation; false when the request
+    // ends there (the feature is already current, only a blank screen was
+    // ended, or this build has no such plane).
+    template <class Plane, class Factory>
+    bool PrepareStart(DisplaysPtr displays, HighlightFeature feature, EndWith endWith,
+                      bool blankScreenEndsOnly, std::shared_ptr<Plane>& member,
+                      const Factory& factory, PlaneKind kind);
+    // The last start steps before the plane's ShowSync.
+    void EnterFeature(HighlightFeature feature);
+    // The annotation plane exists and shows.
+    bool AnnotationActive();
+    void ReportMissingPlane(PlaneKind kind);
+
+    PlaneFactories mFactories;
+    std::array<bool, kPlaneKinds> mMissingReported{};
+
+    std::shared_ptr<MagnifyingPlaneApi> mMagnifierPlane;
+    std::shared_ptr<VingettePlaneAPI> mVignettePlane;
+    DisplaysPtr mDisplays;
+    std::shared_ptr<CursorPlaneApi> mCursorPlane;
+    std::shared_ptr<AnnotationPlaneAPI> mAnnotationPlane;
+    std::shared_ptr<RectanglePlaneAPI> mRectanglePlane;
+    bool mHighlightFreezeFlag = true;
+    HighlightFeature mCurrentFeature = HighlightFeature::None;
+};
+
+}  // namespace Highlights

@@ -1,0 +1,130 @@
+#include <Highlights/CursorPlane.h>
+
+#include <Highlights/HighlightPosition.h>
+#include <Highlights/PlaneInstance.h>
+#include <utils/string_format.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include <spdlog/spdlog.h>
+
+namespace Highlights {
+
+namespace {
+
+void LogDebug(const std::string& text) {
+    spdlog::debug("{}", text);
+}
+
+bool SystemGetCursorPos(POINT& point) {
+    return GetCursorPos(&point) != FALSE;
+}
+
+void SystemSetCursorPos(POINT point) {
+    SetCursorPos(point.x, point.y);
+}
+
+// Set by tests from their own thread while no plane runs; the lock keeps the
+// copy the plane takes whole. Both are never destroyed: a plane still held by
+// the controller's static ends at exit, after statics made later than the
+// controller are gone.
+std::mutex& PlatformMutex() {
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
+}
+
+CursorPlane::Platform& PlatformLocked() {
+    static CursorPlane::Platform* const platform =
+        new CursorPlane::Platform{&SystemGetCursorPos, &SystemSetCursorPos};
+    return *platform;
+}
+
+CursorPlane::Platform CurrentPlatform() {
+    std::lock_guard<std::mutex> lock(PlatformMutex());
+    return PlatformLocked();
+}
+
+}  // namespace
+
+std::shared_ptr<CursorPlane> CursorPlane::GetInstance() {
+    return PlaneInstance<CursorPlane>::Get([] { return std::make_shared<CursorPlane>(); });
+}
+
+void CursorPlane::SetPlatformForTesting(Platform platform) {
+    std::lock_guard<std::mutex> lock(PlatformMutex());
+    Platform& current = PlatformLocked();
+    current.getCursorPos =
+        platform.getCursorPos ? std::move(platform.getCursorPos) : &SystemGetCursorPos;
+    current.setCursorPos =
+        platform.setCursorPos ? std::move(platform.setCursorPos) : &SystemSetCursorPos;
+}
+
+CursorPlane::CursorPlane() : mActive(false), mCursorPoint{0, 0} {
+    LogDebug(utils::string::format("%s %s", __FILE__, "Highlights::CursorPlane::CursorPlane"));
+}
+
+CursorPlane::~CursorPlane() {
+    LogDebug(utils::string::format("%s %s\n", __FILE__, "Highlights::CursorPlane::~CursorPlane"));
+    try {
+        DestroySync();
+    } catch (...) {
+        // A destructor lets nothing out; the position is only a convenience.
+    }
+    mDisplays.reset();
+}
+
+bool CursorPlane::IsActive() {
+    return mActive.load();
+}
+
+bool CursorPlane::ShowSync(DisplaysPtr displays, double, unsigned) {
+    LogDebug("Highlights Cursor Plane actually starting");
+    // A running cursor highlight keeps its cursor where the moves left it.
+    if (mActive.load()) {
+        return false;
+    }
+    mActive.exchange(true);
+    mDisplays = std::move(displays);
+
+    HighlightPosition& position = HighlightPosition::Instance();
+    position.SetDisplays(mDisplays);
+    POINT point = position.GetStartPoint();
+    // Outside every included monitor the cursor goes to the nearest inner
+    // border pixel; the index itself is of no use here.
+    PlacePointOnScreens(point, mDisplays);
+    position.NudgeSystemCursor();
+    CurrentPlatform().setCursorPos(point);
+    mCursorPoint = point;
+    return mActive.load();
+}
+
+void CursorPlane::UpdatePositionDelta(bool keepCursor, int dx, int dy) {
+    LogDebug("Highlights Cursor Plane set cursor position");
+    // Wraps like the 32-bit coordinates the requests carry, without the
+    // undefined behaviour of a signed overflow.
+    mCursorPoint.x = static_cast<LONG>(static_cast<unsigned long>(mCursorPoint.x) +
+                                       static_cast<unsigned long>(dx));
+    mCursorPoint.y = static_cast<LONG>(static_cast<unsigned long>(mCursorPoint.y) +
+                                       static_cast<unsigned long>(dy));
+    if (!keepCursor) {
+        HighlightPosition::Instance().MoveCursorBy(dx, dy);
+    }
+}
+
+void CursorPlane::SetSize(unsigned) {}
+
+bool CursorPlane::DestroySync() {
+    LogDebug("Highlights Cursor Plane actually destroying");
+    // The relative moves went through the system's pointer speed, so the real
+    // cursor, not the sum of the deltas, is where the next highlight starts.
+    POINT point = mCursorPoint;
+    if (!CurrentPlatform().getCursorPos(point)) {
+        point = mCursorPoint;
+    }
+    HighlightPosition::Instance().SetPoint(point);
+    return mActive.exchange(false);
+}
+
+}  // namespace Highlights

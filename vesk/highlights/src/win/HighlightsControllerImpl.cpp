@@ -1,0 +1,390 @@
+#include <Highlights/HighlightsControllerImpl.h>
+
+#include <utils/string_format.h>
+#include <vesk/util/sys_displays.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include <spdlog/spdlog.h>
+
+namespace Highlights {
+
+namespace {
+
+void LogDebug(const std::string& text) {
+    spdlog::debug("{}", text);
+}
+
+const char* TrueFalse(bool value) {
+    return value ? "true" : "false";
+}
+
+// A size as a whole number; out-of-range values saturate instead of being
+// undefined.
+int TruncatedSize(float size) {
+    if (std::isnan(size)) {
+        return 0;
+    }
+    if (size >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (size <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(size);
+}
+
+template <class Plane>
+bool Shows(const std::shared_ptr<Plane>& plane) {
+    return plane && plane->IsActive();
+}
+
+// The plane's DestroySync, then the controller lets go of it.
+template <class Plane>
+void DestroyAndRelease(std::shared_ptr<Plane>& plane) {
+    if (plane) {
+        plane->DestroySync();
+        plane.reset();
+    }
+}
+
+}  // namespace
+
+HighlightsControllerImpl::HighlightsControllerImpl(PlaneFactories factories)
+    : mFactories(std::move(factories)) {
+    LogDebug(utils::string::format(
+        "%s %s\n", __FILE__, "Highlights::HighlightsControllerImpl::HighlightsControllerImpl"));
+}
+
+// The members end in reverse order: rectangle, annotation, cursor, displays,
+// vignette, magnifier.
+HighlightsControllerImpl::~HighlightsControllerImpl() = default;
+
+void HighlightsControllerImpl::ReportMissingPlane(PlaneKind kind) {
+    static const char* const kNames[kPlaneKinds] = {"magnifier", "vignette", "cursor", "annotation",
+                                                    "rectangle"};
+    if (mMissingReported[kind]) {
+        return;
+    }
+    mMissingReported[kind] = true;
+    spdlog::warn("{}", utils::string::format(
+                           "Highlights: no %s plane in this build; its highlights do nothing",
+                           kNames[kind]));
+}
+
+template <class Plane, class Factory>
+bool HighlightsControllerImpl::PrepareStart(DisplaysPtr displays, HighlightFeature feature,
+                                            EndWith endWith, bool blankScreenEndsOnly,
+                                            std::shared_ptr<Plane>& member, const Factory& factory,
+                                            PlaneKind kind) {
+    mDisplays = std::move(displays);
+    const HighlightFeature previous = mCurrentFeature;
+    // A running feature is neither restarted nor given the new arguments.
+    if (previous == feature) {
+        return false;
+    }
+    if (endWith == EndWith::destroy) {
+        DestroyCurrentFeature();
+    } else {
+        // Leaves an annotation showing beside the new feature.
+        DestroyCurrentFeatureKeepAnnotation();
+    }
+    // The suite ends a blank screen by asking for the next feature; that
+    // request only ends it.
+    if (previous == HighlightFeature::BlankScreen && blankScreenEndsOnly) {
+        return false;
+    }
+    if (!member && factory) {
+        member = factory();
+    }
+    if (!member) {
+        ReportMissingPlane(kind);
+        return false;
+    }
+    return true;
+}
+
+void HighlightsControllerImpl::EnterFeature(HighlightFeature feature) {
+    if (mDisplays) {
+        mDisplays->refresh();
+    }
+    // Current even when the plane then fails to show: a later stop or
+    // destroy finds it inactive and does nothing harmful.
+    mCurrentFeature = feature;
+}
+
+void HighlightsControllerImpl::StartMagnifier(DisplaysPtr displays, float size, unsigned colour,
+                                              unsigned char timedRedraw) {
+    if (!PrepareStart(std::move(displays), HighlightFeature::Magnifier, EndWith::destroy, true,
+                      mMagnifierPlane, mFactories.magnifier, kMagnifier)) {
+        return;
+    }
+    mMagnifierPlane->mRoundLens = true;
+    mMagnifierPlane->mTimedRedraw = timedRedraw != 0;
+    EnterFeature(HighlightFeature::Magnifier);
+    mMagnifierPlane->ShowSync(mDisplays, static_cast<double>(size), colour);
+}
+
+void HighlightsControllerImpl::StartVignette(DisplaysPtr displays, float size, unsigned alpha) {
+    if (!PrepareStart(std::move(displays), HighlightFeature::Vignette, EndWith::destroy, true,
+                      mVignettePlane, mFactories.vignette, kVignette)) {
+        return;
+    }
+    EnterFeature(HighlightFeature::Vignette);
+    mVignettePlane->ShowSync(mDisplays, static_cast<double>(size), alpha);
+}
+
+void HighlightsControllerImpl::StartPointerDot(DisplaysPtr displays, float size, unsigned colour,
+                                               unsigned char timedRedraw) {
+    if (!PrepareStart(std::move(displays), HighlightFeature::PointerDot,
+                      EndWith::destroyKeepAnnotation, true, mMagnifierPlane, mFactories.magnifier,
+                      kMagnifier)) {
+        return;
+    }
+    mMagnifierPlane->mRoundLens = false;
+    mMagnifierPlane->mTimedRedraw = timedRedraw != 0;
+    EnterFeature(HighlightFeature::PointerDot);
+    mMagnifierPlane->ShowSync(mDisplays, static_cast<double>(size), colour);
+}
+
+void HighlightsControllerImpl::StartBlankScreen(DisplaysPtr displays) {
+    if (!PrepareStart(std::move(displays), HighlightFeature::BlankScreen, EndWith::destroy, true,
+                      mVignettePlane, mFactories.vignette, kVignette)) {
+        return;
+    }
+    EnterFeature(HighlightFeature::BlankScreen);
+    mVignettePlane->ShowSync(mDisplays, 0.0, 255);
+}
+
+void HighlightsControllerImpl::StartCursor(DisplaysPtr displays) {
+    // Ending a blank screen and starting the cursor is one request.
+    if (!PrepareStart(std::move(displays), HighlightFeature::Cursor, EndWith::destroyKeepAnnotation,
+                      false, mCursorPlane, mFactories.cursor, kCursor)) {
+        return;
+    }
+    EnterFeature(HighlightFeature::Cursor);
+    mCursorPlane->ShowSync(mDisplays, 0.0, 0);
+}
+
+void HighlightsControllerImpl::StartRectangle(DisplaysPtr displays, unsigned alpha) {
+    if (!PrepareStart(std::move(displays), HighlightFeature::Rectangle, EndWith::destroy, true,
+                      mRectanglePlane, mFactories.rectangle, kRectangle)) {
+        return;
+    }
+    EnterFeature(HighlightFeature::Rectangle);
+    mRectanglePlane->ShowSync(mDisplays, alpha);
+}
+
+void HighlightsControllerImpl::StartAnnotation(DisplaysPtr displays, float size,
+                                               unsigned penColour) {
+    if (!PrepareStart(std::move(displays), HighlightFeature::Annotation,
+                      EndWith::destroyKeepAnnotation, true, mAnnotationPlane, mFactories.annotation,
+                      kAnnotation)) {
+        return;
+    }
+    EnterFeature(HighlightFeature::Annotation);
+    mAnnotationPlane->ShowSync(mDisplays, static_cast<double>(size), penColour);
+}
+
+void HighlightsControllerImpl::StopCurrentFeature() {
+    LogDebug(utils::string::format("%s %s freeze=%s\n", __FILE__,
+                                   "Highlights::HighlightsControllerImpl::StopCurrentFeature",
+                                   TrueFalse(mHighlightFreezeFlag)));
+    const bool frozen = mHighlightFreezeFlag;
+    switch (mCurrentFeature) {
+        case HighlightFeature::Vignette:
+            if (!frozen) {
+                DestroyAndRelease(mVignettePlane);
+                mCurrentFeature = HighlightFeature::None;
+            }
+            break;
+        case HighlightFeature::Magnifier:
+        case HighlightFeature::PointerDot:
+            if (!frozen) {
+                DestroyAndRelease(mMagnifierPlane);
+                mCurrentFeature = HighlightFeature::None;
+            }
+            break;
+        // The blank screen and the cursor hide or take the pointer: a stop
+        // always ends them.
+        case HighlightFeature::BlankScreen:
+            DestroyAndRelease(mVignettePlane);
+            mCurrentFeature = HighlightFeature::None;
+            break;
+        case HighlightFeature::Cursor:
+            DestroyAndRelease(mCursorPlane);
+            mCurrentFeature = HighlightFeature::None;
+            break;
+        case HighlightFeature::Rectangle:
+            if (!frozen) {
+                DestroyAndRelease(mRectanglePlane);
+                mCurrentFeature = HighlightFeature::None;
+            }
+            break;
+        case HighlightFeature::Annotation:
+            ResetAnnotationPenIcon();
+            if (!frozen) {
+                DestroyAndRelease(mAnnotationPlane);
+                mCurrentFeature = HighlightFeature::None;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void HighlightsControllerImpl::DestroyCurrentFeature() {
+    switch (mCurrentFeature) {
+        case HighlightFeature::None:
+            // An annotation left behind by a pointer dot or a cursor.
+            if (AnnotationActive()) {
+                mAnnotationPlane->ResetCoordinates();
+                DestroyAndRelease(mAnnotationPlane);
+            }
+            break;
+        case HighlightFeature::Vignette:
+        case HighlightFeature::BlankScreen:
+            DestroyAndRelease(mVignettePlane);
+            break;
+        case HighlightFeature::Magnifier:
+            DestroyAndRelease(mMagnifierPlane);
+            break;
+        case HighlightFeature::PointerDot:
+            DestroyAndRelease(mMagnifierPlane);
+            if (AnnotationActive()) {
+                DestroyAndRelease(mAnnotationPlane);
+            }
+            break;
+        case HighlightFeature::Rectangle:
+            DestroyAndRelease(mRectanglePlane);
+            break;
+        case HighlightFeature::Annotation:
+            DestroyAndRelease(mAnnotationPlane);
+            break;
+        // The cursor plane stays as it is: the cursor is left where it is.
+        default:
+            break;
+    }
+    mCurrentFeature = HighlightFeature::None;
+}
+
+void HighlightsControllerImpl::DestroyCurrentFeatureKeepAnnotation() {
+    switch (mCurrentFeature) {
+        case HighlightFeature::Vignette:
+        case HighlightFeature::BlankScreen:
+            DestroyAndRelease(mVignettePlane);
+            mCurrentFeature = HighlightFeature::None;
+            break;
+        case HighlightFeature::Magnifier:
+            DestroyAndRelease(mMagnifierPlane);
+            mCurrentFeature = HighlightFeature::None;
+            break;
+        case HighlightFeature::PointerDot:
+            DestroyAndRelease(mMagnifierPlane);
+            if (AnnotationActive()) {
+                DestroyAndRelease(mAnnotationPlane);
+            }
+            mCurrentFeature = HighlightFeature::None;
+            break;
+        case HighlightFeature::Cursor:
+            mCurrentFeature = HighlightFeature::None;
+            break;
+        case HighlightFeature::Rectangle:
+            DestroyAndRelease(mRectanglePlane);
+            mCurrentFeature = HighlightFeature::None;
+            break;
+        default:
+            break;
+    }
+}
+
+void HighlightsControllerImpl::SetHighlightFreeze(bool freeze) {
+    LogDebug(utils::string::format("%s %s mHighlightFreezeFlag=%s, new freeze param=%s\n", __FILE__,
+                                   "Highlights::HighlightsControllerImpl::SetHighlightFreeze",
+                                   TrueFalse(mHighlightFreezeFlag), TrueFalse(freeze)));
+    mHighlightFreezeFlag = freeze;
+}
+
+void HighlightsControllerImpl::UpdatePositionDelta(int dx, int dy) {
+    switch (mCurrentFeature) {
+        case HighlightFeature::Vignette:
+            if (Shows(mVignettePlane)) {
+                mVignettePlane->UpdatePositionDelta(false, dx, dy);
+            }
+            break;
+        case HighlightFeature::Magnifier:
+        case HighlightFeature::PointerDot:
+            if (Shows(mMagnifierPlane)) {
+                mMagnifierPlane->UpdatePositionDelta(false, dx, dy);
+            }
+            break;
+        case HighlightFeature::Cursor:
+            if (Shows(mCursorPlane)) {
+                mCursorPlane->UpdatePositionDelta(false, dx, dy);
+            }
+            break;
+        case HighlightFeature::Rectangle:
+            if (Shows(mRectanglePlane)) {
+                mRectanglePlane->UpdatePositionDelta(false, dx, dy);
+            }
+            break;
+        case HighlightFeature::Annotation:
+            if (Shows(mAnnotationPlane)) {
+                mAnnotationPlane->UpdatePositionDelta(false, dx, dy);
+            }
+            break;
+        // Nothing to move, and the blank screen cannot be moved.
+        default:
+            break;
+    }
+}
+
+void HighlightsControllerImpl::SetHighlightSize(float size) {
+    switch (mCurrentFeature) {
+        case HighlightFeature::Vignette:
+            if (Shows(mVignettePlane)) {
+                mVignettePlane->SetSize(static_cast<unsigned>(TruncatedSize(size)));
+            }
+            break;
+        case HighlightFeature::Magnifier:
+        case HighlightFeature::PointerDot:
+            if (Shows(mMagnifierPlane)) {
+                mMagnifierPlane->SetSize(static_cast<double>(size));
+            }
+            break;
+        case HighlightFeature::Annotation:
+            if (Shows(mAnnotationPlane)) {
+                mAnnotationPlane->SetSize(TruncatedSize(size));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void HighlightsControllerImpl::ResetAnnotationCoordinates() {
+    if (AnnotationActive()) {
+        mAnnotationPlane->ResetCoordinates();
+    }
+}
+
+void HighlightsControllerImpl::ResetAnnotationPenIcon() {
+    if (AnnotationActive()) {
+        mAnnotationPlane->ResetPenIcon();
+    }
+}
+
+void HighlightsControllerImpl::UpdateRectanglePositionDelta(POINT delta) {
+    if (mCurrentFeature == HighlightFeature::Rectangle && Shows(mRectanglePlane)) {
+        mRectanglePlane->UpdatePositionDelta(false, delta.x, delta.y);
+    }
+}
+
+bool HighlightsControllerImpl::AnnotationActive() {
+    return Shows(mAnnotationPlane);
+}
+
+}  // namespace Highlights
