@@ -3,23 +3,31 @@
 
 #include <Highlights/PlaneFactories.h>
 
+#include <Highlights/AnnotationPlane.h>
 #include <Highlights/CursorPlane.h>
+#include <Highlights/MagnifierPlane.h>
+#include <Highlights/RectanglePlane.h>
+#include <Highlights/VingettePlane.h>
 
 namespace Highlights {
 
 PlaneFactories DefaultPlaneFactories() {
     PlaneFactories factories;
-    // NOT BUILT YET: MagnifierPlane::GetInstance (<Highlights/MagnifierPlane.h>).
-    factories.magnifier = [] { return std::shared_ptr<MagnifyingPlaneApi>(); };
-    // NOT BUILT YET: VingettePlane::GetInstance (<Highlights/VingettePlane.h>).
-    factories.vignette = [] { return std::shared_ptr<VingettePlaneAPI>(); };
+    factories.magnifier = []() -> std::shared_ptr<MagnifyingPlaneApi> {
+        return MagnifierPlane::GetInstance();
+    };
+    factories.vignette = []() -> std::shared_ptr<VingettePlaneAPI> {
+        return VingettePlane::GetInstance();
+    };
     factories.cursor = []() -> std::shared_ptr<CursorPlaneApi> {
         return CursorPlane::GetInstance();
     };
-    // NOT BUILT YET: AnnotationPlane::GetInstance (<Highlights/AnnotationPlane.h>).
-    factories.annotation = [] { return std::shared_ptr<AnnotationPlaneAPI>(); };
-    // NOT BUILT YET: RectanglePlane::GetInstance (<Highlights/RectanglePlane.h>).
-    factories.rectangle = [] { return std::shared_ptr<RectanglePlaneAPI>(); };
+    factories.annotation = []() -> std::shared_ptr<AnnotationPlaneAPI> {
+        return AnnotationPlane::GetInstance();
+    };
+    factories.rectangle = []() -> std::shared_ptr<RectanglePlaneAPI> {
+        return RectanglePlane::GetInstance();
+    };
     return factories;
 }
 
