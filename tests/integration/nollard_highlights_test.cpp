@@ -27,9 +27,22 @@ constexpr UINT kPositionStartAtCenter = 0xA064;
 constexpr UINT kPositionResetToCenter = 0xA071;
 constexpr UINT kPositionMoveCursor = 0xA073;
 constexpr UINT kHighlightCursor = 0xA074;
+constexpr UINT kHighlightVignette = 0xA055;
+constexpr UINT kHighlightMagnifier = 0xA056;
+constexpr UINT kHighlightPointerDot = 0xA057;
+constexpr UINT kHighlightDestroy = 0xA063;
+constexpr UINT kHighlightFreeze = 0xA066;
+constexpr UINT kHighlightBlankScreen = 0xA070;
+constexpr UINT kHighlightAnnotation = 0xA075;
+constexpr UINT kHighlightRectangle = 0xA076;
 
 void Post(UINT message, unsigned long long wparam = 0, unsigned long long lparam = 0) {
     ASSERT_EQ(RunPeer({L"post", Hex(message), Hex(wparam), Hex(lparam)}), 0u);
+}
+
+// Returns once Nollard has handled the request.
+void Send(UINT message, unsigned long long wparam = 0, unsigned long long lparam = 0) {
+    ASSERT_EQ(RunPeer({L"send", Hex(message), Hex(wparam), Hex(lparam)}), 0u);
 }
 
 bool WaitForCursor(const std::function<bool(POINT)>& done, DWORD timeoutMs = 5000) {
@@ -94,6 +107,69 @@ TEST(NollardHighlights, CursorHighlight_CursorToTheCentreThenMovedByRequests) {
 
     // A highlight still running at exit ends with the process, cleanly.
     Post(kHighlightCursor);
+    Post(WM_CLOSE);
+    DWORD exitCode = 999;
+    ASSERT_TRUE(nollard.Wait(20000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+// Whether a visible overlay window of the class is on the desktop, waiting
+// up to the time-out for the answer to become `shown`.
+bool WaitForOverlay(const wchar_t* windowClass, bool shown, DWORD timeoutMs = 10000) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const HWND window = FindWindowW(windowClass, nullptr);
+        const bool visible = window != nullptr && IsWindowVisible(window);
+        if (visible == shown) {
+            return true;
+        }
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
+TEST(NollardHighlights, EachHighlightRequest_ShowsItsOverlayAndDestroyEndsIt) {
+    struct Case {
+        UINT message;
+        unsigned long long wparam, lparam;
+        const wchar_t* overlayClass;
+    } cases[] = {
+        {kHighlightVignette, 2000, 150, L"Vingette_OverlayWindow"},
+        {kHighlightBlankScreen, 0, 0, L"Vingette_OverlayWindow"},
+        {kHighlightMagnifier, 1000, 0x0000FF, L"Magnifier_OverlayWindow"},
+        {kHighlightPointerDot, 500, 0x00FF00, L"Magnifier_OverlayWindow"},
+        {kHighlightRectangle, 150, 0, L"Rectangle_OverlayWindow"},
+        {kHighlightAnnotation, 100, 0xFF0000, L"Annotation_OverlayWindow"},
+    };
+    Nollard nollard;
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    for (const Case& c : cases) {
+        Post(c.message, c.wparam, c.lparam);
+        EXPECT_TRUE(WaitForOverlay(c.overlayClass, true)) << std::hex << c.message;
+        Post(kHighlightMove, 25, static_cast<unsigned long long>(-10));
+        Post(kHighlightDestroy);
+        EXPECT_TRUE(WaitForOverlay(c.overlayClass, false)) << std::hex << c.message;
+    }
+    Post(WM_CLOSE);
+    DWORD exitCode = 999;
+    ASSERT_TRUE(nollard.Wait(20000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(NollardHighlights, StopEndsAFrozenVignetteOnlyAfterTheFreezeIsLifted) {
+    Nollard nollard;
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    Post(kHighlightVignette, 2000, 150);
+    ASSERT_TRUE(WaitForOverlay(L"Vingette_OverlayWindow", true));
+    // Frozen from the start: the stop leaves the vignette on screen (a stop
+    // that ended it would have waited for its window to go).
+    Send(kHighlightStop);
+    EXPECT_TRUE(WaitForOverlay(L"Vingette_OverlayWindow", true, 0));
+    Send(kHighlightFreeze, 0);
+    Send(kHighlightStop);
+    EXPECT_TRUE(WaitForOverlay(L"Vingette_OverlayWindow", false));
     Post(WM_CLOSE);
     DWORD exitCode = 999;
     ASSERT_TRUE(nollard.Wait(20000, exitCode));
