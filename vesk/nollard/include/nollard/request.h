@@ -80,6 +80,13 @@ struct ListenerRegistration {
     WindowHandle window = 0;
 };
 
+// Adds a live window to, or removes it from, the edge-hit bridge's windows,
+// which receive every edge hit as WM_COPYDATA.
+struct EdgeHitRegistration {
+    bool add = false;
+    WindowHandle window = 0;
+};
+
 struct ScreenAreaTopLeft {
     std::int32_t top = 0;
     std::int32_t left = 0;
@@ -101,10 +108,10 @@ struct ScreenSelectDisplay {
     bool oneDisplayOnly = false;
 };
 
-using Request =
-    std::variant<InjectWheel, InjectKeybdEvent, InjectNothing, InjectKeyboardInput,
-                 InjectMouseInput, InjectSysCommand, InjectAppCommand, ListenerRegistration,
-                 ScreenAreaTopLeft, ScreenAreaBottomRight, ScreenAreaEnable, ScreenSelectDisplay>;
+using Request = std::variant<InjectWheel, InjectKeybdEvent, InjectNothing, InjectKeyboardInput,
+                             InjectMouseInput, InjectSysCommand, InjectAppCommand,
+                             ListenerRegistration, EdgeHitRegistration, ScreenAreaTopLeft,
+                             ScreenAreaBottomRight, ScreenAreaEnable, ScreenSelectDisplay>;
 
 // The request a message carries, or nothing for a message this window does
 // not handle as a request (those go to the default window procedure).

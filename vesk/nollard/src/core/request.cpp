@@ -54,6 +54,10 @@ std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam
             return Registration(ListenerKind::lockKeys, true, lparam);
         case WM_LOCK_KEYS_UNREGISTER:
             return Registration(ListenerKind::lockKeys, false, lparam);
+        case WM_EDGE_HITS_REGISTER:
+            return EdgeHitRegistration{true, static_cast<WindowHandle>(lparam)};
+        case WM_EDGE_HITS_UNREGISTER:
+            return EdgeHitRegistration{false, static_cast<WindowHandle>(lparam)};
         case WM_INPUT_EVENTS_REGISTER:
             return Registration(ListenerKind::inputEvents, true, lparam);
         case WM_INPUT_EVENTS_UNREGISTER:
@@ -71,9 +75,8 @@ std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam
         case WM_SCREEN_SELECT_DISPLAY:
             return ScreenSelectDisplay{LowSigned32(wparam), OnOff(lparam)};
         // Not decoded here yet, so they reach the default window procedure:
-        // the edge-hit registrations (WM_EDGE_HITS_REGISTER/UNREGISTER), which
-        // belong to the Strell bridge, and the highlight and pointer-position
-        // requests, which belong to the highlights controller.
+        // the highlight and pointer-position requests, which belong to the
+        // highlights controller.
         default:
             return std::nullopt;
     }
