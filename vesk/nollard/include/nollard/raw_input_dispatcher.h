@@ -54,9 +54,10 @@ public:
         : state_(state), platform_(platform) {}
 
     // Notifies the listeners of one input from the named device (empty for
-    // input without a device); a mouse input first feeds the mouse listener. Returns 0 for a mouse
-    // input, a notified key or another input type, and 1 for a key-up, a dropped NumLock or a key
-    // that only went through the device-key check.
+    // input without a device); a mouse input first feeds the mouse listener.
+    // Returns 0 for a mouse input, a notified key or another input type, and
+    // 1 for a key-up, a dropped NumLock or a key that only went through the
+    // device-key check.
     long Dispatch(const RawInputRecord& record, const std::wstring& deviceName);
 
     // Posts WM_DEVICE_KEYS_NOTIFY for a key-down on one of the maker's
