@@ -22,6 +22,8 @@ public:
     }
     bool IsKeyToggled(std::uint16_t) override { return false; }
     bool IsForegroundTerminal() override { return false; }
+    // The mouse listener's own cost is measured in bench/strell.
+    void FeedMouseListener() override {}
     std::uint64_t posts = 0;
 };
 

@@ -212,7 +212,11 @@ TEST_F(NollardInput, Listener_NotifiedOfRealKeysAndMouse) {
 
     ASSERT_TRUE(RunHostCommand("xdotool key Return"));
     ASSERT_TRUE(listener.WaitFor(kInputEventsNotify, 1, milliseconds(5000)));
-    ASSERT_TRUE(RunHostCommand("xdotool key Caps_Lock key Caps_Lock"));
+    // The toggle state is read when the tracker handles the key, not when it
+    // was pressed: the second press waits until the first has been handled.
+    ASSERT_TRUE(RunHostCommand("xdotool key Caps_Lock"));
+    ASSERT_TRUE(listener.WaitFor(kLockKeysNotify, 1, milliseconds(5000)));
+    ASSERT_TRUE(RunHostCommand("xdotool key Caps_Lock"));
     ASSERT_TRUE(listener.WaitFor(kLockKeysNotify, 2, milliseconds(5000)));
     ASSERT_TRUE(RunHostCommand("xdotool mousemove 700 400 click 1"));
     Sleep(500);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A window on a thread of its own that records every message of interest it
-// receives, so that a test can wait for messages sent or posted by another
-// process while its own thread does something else.
+// receives (WM_COPYDATA with its bytes), so that a test can wait for messages
+// sent or posted by another process while its own thread does something else.
 
 #include <windows.h>
 
@@ -20,6 +20,9 @@ struct Recorded {
     UINT message = 0;
     WPARAM wparam = 0;
     LPARAM lparam = 0;
+    // WM_COPYDATA: the structure's tag and the bytes it carried.
+    ULONG_PTR copyTag = 0;
+    std::string copyBytes;
 };
 
 class ThreadWindow {
@@ -30,6 +33,10 @@ public:
         bool messageOnly = false;
         bool withMenuBar = false;
         bool visible = false;
+        int x = 600;
+        int y = 300;
+        int width = 400;
+        int height = 300;
     };
 
     explicit ThreadWindow(Options options) : options_(std::move(options)) {
@@ -96,18 +103,32 @@ private:
 
     static bool Interesting(UINT message) {
         return message == WM_INITMENU || message == WM_INITMENUPOPUP || message == WM_SYSCOMMAND ||
-               message == WM_APPCOMMAND || message == kRestartRequest ||
+               message == WM_APPCOMMAND || message == kRestartRequest || message == WM_COPYDATA ||
                (message >= 0x9F41 && message <= 0xA082);
     }
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = reinterpret_cast<ThreadWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self != nullptr && Interesting(message)) {
+            Recorded recorded;
+            recorded.message = message;
+            recorded.wparam = wparam;
+            recorded.lparam = lparam;
+            if (message == WM_COPYDATA) {
+                // The data lives only while the message is handled.
+                const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+                recorded.lparam = 0;
+                recorded.copyTag = data->dwData;
+                recorded.copyBytes.assign(static_cast<const char*>(data->lpData), data->cbData);
+            }
             {
                 std::lock_guard<std::mutex> hold(self->mutex_);
-                self->received_.push_back(Recorded{message, wparam, lparam});
+                self->received_.push_back(std::move(recorded));
             }
             self->changed_.notify_all();
+            if (message == WM_COPYDATA) {
+                return TRUE;
+            }
             // Commands are recorded, not carried out.
             if (message == WM_SYSCOMMAND || message == WM_APPCOMMAND ||
                 message == kRestartRequest || message >= 0x9F41) {
@@ -137,8 +158,9 @@ private:
             menuBar_ = CreateMenu();
             AppendMenuW(menuBar_, MF_STRING, 1, L"&File");
         }
-        window_ = CreateWindowExW(0, kClassName, options_.title.c_str(), options_.style, 600, 300,
-                                  400, 300, options_.messageOnly ? HWND_MESSAGE : nullptr, menuBar_,
+        window_ = CreateWindowExW(0, kClassName, options_.title.c_str(), options_.style, options_.x,
+                                  options_.y, options_.width, options_.height,
+                                  options_.messageOnly ? HWND_MESSAGE : nullptr, menuBar_,
                                   GetModuleHandleW(nullptr), nullptr);
         if (window_ != nullptr) {
             SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -146,6 +168,7 @@ private:
             for (UINT m = 0x9F41; m <= 0xA082; ++m) {
                 ChangeWindowMessageFilterEx(window_, m, MSGFLT_ALLOW, nullptr);
             }
+            ChangeWindowMessageFilterEx(window_, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
             if (options_.visible) {
                 ShowWindow(window_, SW_SHOW);
                 UpdateWindow(window_);

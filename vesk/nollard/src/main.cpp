@@ -9,6 +9,7 @@
 #include <nollard/win/main_window.h>
 #include <nollard/win/process_globals.h>
 #include <nollard/win/startup.h>
+#include <quorvane/nollard/edges_hits_processor.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int show) {
     using namespace Nollard;
@@ -28,8 +29,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
             EndTracker(0);
             ExitProcess(0);
         }
-        // The edge-hit bridge starts here (edges_hits.start()), once the
-        // Strell side is wired in.
+        // Edge hits reach the registered windows from here on.
+        Quorvane::Nollard::edges_hits.start();
         const int exitCode = RunMessageLoop(instance);
         shutdown_backend();
         EndTracker(exitCode);

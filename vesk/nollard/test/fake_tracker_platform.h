@@ -1,8 +1,8 @@
 #pragma once
 
 // A windowing system of plain values for the tracker's logic: which handles
-// are live windows, what was posted, the toggle state of keys and the
-// foreground program's executable name.
+// are live windows, what was posted, the toggle state of keys, the
+// foreground program's executable name and when the mouse listener was fed.
 
 #include <cstdint>
 #include <future>
@@ -67,6 +67,12 @@ public:
         foregroundQueries++;
         return g_terminalProcessNames.count(foreground) != 0;
     }
+    void FeedMouseListener() override {
+        if (lock_ != nullptr && HeldByCaller(*lock_)) {
+            feedsUnderLock++;
+        }
+        feeds.push_back(posts.size());
+    }
 
     std::set<WindowHandle> live;
     std::set<std::uint16_t> toggled;
@@ -75,6 +81,9 @@ public:
     int foregroundQueries = 0;
     int postsOutsideLock = 0;
     int foregroundAskedUnderLock = 0;
+    // For each feed of the mouse listener, how many posts had been made.
+    std::vector<std::size_t> feeds;
+    int feedsUnderLock = 0;
 
 private:
     std::mutex* lock_;

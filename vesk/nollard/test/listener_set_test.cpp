@@ -87,4 +87,40 @@ TEST(ListenerRegistration, LiveCheckAndChange_UnderTheLock) {
     EXPECT_TRUE(windows.heldDuringCheck);
 }
 
+// The bridge in the main window's place: records each call and whether the
+// listener lock was held during it.
+class RecordingBridge : public EdgeHitWindows {
+public:
+    explicit RecordingBridge(std::mutex& lock) : lock_(lock) {}
+    void Add(WindowHandle window) override { Record('+', window); }
+    void Remove(WindowHandle window) override { Record('-', window); }
+
+    std::vector<std::pair<char, WindowHandle>> calls;
+    int callsOutsideLock = 0;
+
+private:
+    void Record(char what, WindowHandle window) {
+        callsOutsideLock += Nollard::testing::HeldByCaller(lock_) ? 0 : 1;
+        calls.emplace_back(what, window);
+    }
+    std::mutex& lock_;
+};
+
+// Live windows reach the bridge, every call under the listener lock (the
+// bridge's own lock comes after it); handles that name no window do not.
+TEST(EdgeHitRegistration, LiveWindowsReachTheBridgeUnderTheListenerLock) {
+    std::mutex lock;
+    RecordingBridge bridge(lock);
+    FakeTrackerPlatform windows;
+    windows.live = {0x10};
+    ApplyEdgeHitRegistration(lock, bridge, windows, 0x10, true);
+    ApplyEdgeHitRegistration(lock, bridge, windows, 0x20, true);
+    ApplyEdgeHitRegistration(lock, bridge, windows, 0x20, false);
+    ApplyEdgeHitRegistration(lock, bridge, windows, 0x10, false);
+    windows.live.clear();
+    ApplyEdgeHitRegistration(lock, bridge, windows, 0x10, false);
+    EXPECT_EQ(bridge.calls, (std::vector<std::pair<char, WindowHandle>>{{'+', 0x10}, {'-', 0x10}}));
+    EXPECT_EQ(bridge.callsOutsideLock, 0);
+}
+
 }  // namespace

@@ -23,11 +23,11 @@ T Decoded(std::uint32_t message, std::uint64_t wparam, std::uint64_t lparam) {
     return request && std::holds_alternative<T>(*request) ? std::get<T>(*request) : T{};
 }
 
-// The requests this window serves itself; every other protocol value goes to
-// the default window procedure until its owner wires it.
+// The requests this window serves itself; the notifications it sends and the
+// unused values of the range go to the default window procedure.
 const std::set<std::uint32_t> kServed = {0x9F41, 0x9F42, 0x9F43, 0x9F44, 0x9F45, 0x9F46, 0x9F47,
-                                         0x9F48, 0x9F49, 0xA041, 0xA042, 0xA060, 0xA061, 0xA062,
-                                         0xA067, 0xA068, 0xA078, 0xA080, 0xA081};
+                                         0x9F48, 0x9F49, 0xA041, 0xA042, 0xA051, 0xA052, 0xA060,
+                                         0xA061, 0xA062, 0xA067, 0xA068, 0xA078, 0xA080, 0xA081};
 
 // The highlight and pointer-position requests.
 const std::set<std::uint32_t> kHighlightServed = {0xA055, 0xA056, 0xA057, 0xA058, 0xA059, 0xA063,
@@ -42,7 +42,7 @@ TEST(DecodeRequest, ProtocolRange_OnlyServedRequestsDecoded) {
             << std::hex << "message 0x" << message;
     }
     for (const std::uint32_t notification :
-         {0xA043u, 0xA053u, 0xA069u, 0xA082u, 0xA051u, 0xA052u, 0x0010u, 0x0012u}) {
+         {0xA043u, 0xA053u, 0xA069u, 0xA082u, 0x0010u, 0x0012u}) {
         EXPECT_FALSE(DecodeRequest(notification, 1, 1).has_value()) << std::hex << notification;
     }
 }
@@ -124,6 +124,10 @@ TEST(DecodeRequest, Registrations_KindDirectionAndWindow) {
         EXPECT_EQ(registration.add, c.add) << std::hex << c.message;
         EXPECT_EQ(registration.window, 0x1'0000ABCDu) << std::hex << c.message;
     }
+    const auto edgeHits = Decoded<EdgeHitRegistration>(WM_EDGE_HITS_REGISTER, 77, 0x1'0000ABCD);
+    EXPECT_TRUE(edgeHits.add);
+    EXPECT_EQ(edgeHits.window, 0x1'0000ABCDu) << "the whole lParam";
+    EXPECT_FALSE(Decoded<EdgeHitRegistration>(WM_EDGE_HITS_UNREGISTER, 0, 0x10).add);
 }
 
 TEST(DecodeRequest, ScreenArea_ParameterOrderAndSigns) {

@@ -37,4 +37,19 @@ private:
 void ApplyRegistration(std::mutex& lock, ListenerSet& set, WindowPoster& windows,
                        WindowHandle window, bool add);
 
+// Where the edge-hit listener windows are kept: the Strell edge-hit bridge,
+// which guards them with a lock of its own.
+class EdgeHitWindows {
+public:
+    virtual ~EdgeHitWindows() = default;
+    virtual void Add(WindowHandle window) = 0;
+    virtual void Remove(WindowHandle window) = 0;
+};
+
+// An edge-hit register or unregister request, like the others: under lock,
+// and only for a live window. The bridge takes its own lock inside, so the
+// listener lock always comes first.
+void ApplyEdgeHitRegistration(std::mutex& lock, EdgeHitWindows& bridge, WindowPoster& windows,
+                              WindowHandle window, bool add);
+
 }  // namespace Nollard

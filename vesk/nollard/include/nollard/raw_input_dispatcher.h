@@ -47,16 +47,17 @@ struct TrackerState {
 
 // Runs on the tracker thread. Holds the listener lock for each whole walk
 // over a set and for the whole device-key check, and never while it asks the
-// platform for key or foreground state.
+// platform for key or foreground state or feeds the mouse listener.
 class RawInputDispatcher {
 public:
     RawInputDispatcher(const TrackerState& state, TrackerPlatform& platform)
         : state_(state), platform_(platform) {}
 
     // Notifies the listeners of one input from the named device (empty for
-    // input without a device). Returns 0 for a mouse input, a notified key or
-    // another input type, and 1 for a key-up, a dropped NumLock or a key that
-    // only went through the device-key check.
+    // input without a device); a mouse input first feeds the mouse listener.
+    // Returns 0 for a mouse input, a notified key or another input type, and
+    // 1 for a key-up, a dropped NumLock or a key that only went through the
+    // device-key check.
     long Dispatch(const RawInputRecord& record, const std::wstring& deviceName);
 
     // Posts WM_DEVICE_KEYS_NOTIFY for a key-down on one of the maker's

@@ -80,6 +80,13 @@ struct ListenerRegistration {
     WindowHandle window = 0;
 };
 
+// Adds a live window to, or removes it from, the edge-hit bridge's windows,
+// which receive every edge hit as WM_COPYDATA.
+struct EdgeHitRegistration {
+    bool add = false;
+    WindowHandle window = 0;
+};
+
 struct ScreenAreaTopLeft {
     std::int32_t top = 0;
     std::int32_t left = 0;
@@ -189,10 +196,11 @@ using HighlightRequest =
 std::optional<HighlightRequest> DecodeHighlightRequest(std::uint32_t message, std::uint64_t wparam,
                                                        std::uint64_t lparam);
 
-using Request = std::variant<InjectWheel, InjectKeybdEvent, InjectNothing, InjectKeyboardInput,
-                             InjectMouseInput, InjectSysCommand, InjectAppCommand,
-                             ListenerRegistration, ScreenAreaTopLeft, ScreenAreaBottomRight,
-                             ScreenAreaEnable, ScreenSelectDisplay, HighlightRequest>;
+using Request =
+    std::variant<InjectWheel, InjectKeybdEvent, InjectNothing, InjectKeyboardInput,
+                 InjectMouseInput, InjectSysCommand, InjectAppCommand, ListenerRegistration,
+                 EdgeHitRegistration, ScreenAreaTopLeft, ScreenAreaBottomRight, ScreenAreaEnable,
+                 ScreenSelectDisplay, HighlightRequest>;
 
 // The request a message carries, or nothing for a message this window does
 // not handle as a request (those go to the default window procedure).

@@ -28,6 +28,10 @@ public:
     virtual bool IsKeyToggled(std::uint16_t virtualKey) = 0;
     // Whether the foreground window belongs to a console or terminal program.
     virtual bool IsForegroundTerminal() = 0;
+    // Hands the current pointer position and time to the Strell mouse
+    // listener, which works out the pointer's velocity for the edge-hit
+    // detection. Returns at once: the detection runs on Strell's own queues.
+    virtual void FeedMouseListener() = 0;
 };
 
 }  // namespace Nollard

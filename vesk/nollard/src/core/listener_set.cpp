@@ -41,4 +41,17 @@ void ApplyRegistration(std::mutex& lock, ListenerSet& set, WindowPoster& windows
     }
 }
 
+void ApplyEdgeHitRegistration(std::mutex& lock, EdgeHitWindows& bridge, WindowPoster& windows,
+                              WindowHandle window, bool add) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!windows.IsLiveWindow(window)) {
+        return;
+    }
+    if (add) {
+        bridge.Add(window);
+    } else {
+        bridge.Remove(window);
+    }
+}
+
 }  // namespace Nollard

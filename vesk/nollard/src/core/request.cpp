@@ -108,6 +108,10 @@ std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam
             return Registration(ListenerKind::lockKeys, true, lparam);
         case WM_LOCK_KEYS_UNREGISTER:
             return Registration(ListenerKind::lockKeys, false, lparam);
+        case WM_EDGE_HITS_REGISTER:
+            return EdgeHitRegistration{true, static_cast<WindowHandle>(lparam)};
+        case WM_EDGE_HITS_UNREGISTER:
+            return EdgeHitRegistration{false, static_cast<WindowHandle>(lparam)};
         case WM_INPUT_EVENTS_REGISTER:
             return Registration(ListenerKind::inputEvents, true, lparam);
         case WM_INPUT_EVENTS_UNREGISTER:
@@ -124,9 +128,6 @@ std::optional<Request> DecodeRequest(std::uint32_t message, std::uint64_t wparam
             return ScreenAreaEnable{OnOff(wparam)};
         case WM_SCREEN_SELECT_DISPLAY:
             return ScreenSelectDisplay{LowSigned32(wparam), OnOff(lparam)};
-        // Not decoded here yet, so they reach the default window procedure:
-        // the edge-hit registrations (WM_EDGE_HITS_REGISTER/UNREGISTER), which
-        // belong to the Strell bridge.
         default:
             return std::nullopt;
     }

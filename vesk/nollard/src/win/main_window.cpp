@@ -8,6 +8,7 @@
 #include <Highlights/HighlightsController.h>
 #include <nollard/messages.h>
 #include <nollard/win/process_globals.h>
+#include <quorvane/nollard/edges_hits_processor.h>
 #include <utils/string_format.h>
 
 #include "log.h"
@@ -40,6 +41,17 @@ ListenerSet& SetOf(ListenerKind kind) {
     }
     return g_deviceKeyListeners;
 }
+
+// The process's edge-hit bridge, which takes its own lock inside.
+class BridgeWindows : public EdgeHitWindows {
+public:
+    void Add(WindowHandle window) override {
+        Quorvane::Nollard::edges_hits.add_window(AsWindow(window));
+    }
+    void Remove(WindowHandle window) override {
+        Quorvane::Nollard::edges_hits.remove_window(AsWindow(window));
+    }
+};
 
 void SendOneInput(INPUT input) {
     SendInput(1, &input, sizeof input);
@@ -146,6 +158,12 @@ struct RequestRunner {
         ApplyRegistration(g_listenerLock, SetOf(registration.kind), windows, registration.window,
                           registration.add);
     }
+    void operator()(const EdgeHitRegistration& registration) const {
+        Win32WindowPoster windows;
+        BridgeWindows bridge;
+        ApplyEdgeHitRegistration(g_listenerLock, bridge, windows, registration.window,
+                                 registration.add);
+    }
     void operator()(const ScreenAreaTopLeft& area) const {
         g_displays->set_configured_area_top_left(area.top, area.left);
     }
@@ -222,9 +240,6 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
             ExecuteRequest(*request);
             return 0;
         }
-        // Still to be wired, and until then left to the default procedure:
-        // - WM_EDGE_HITS_REGISTER/UNREGISTER: take g_listenerLock, then, for a
-        //   live window, the edge-hit bridge's add_window/remove_window.
         return HandleStandardMessage(window, message, wparam, lparam);
     } catch (const std::exception& error) {
         NOLLARD_LOG(spdlog::level::err, "Nollard::WndProc",

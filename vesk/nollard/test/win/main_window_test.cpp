@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,6 +16,7 @@
 #include <nollard/messages.h>
 #include <nollard/testing/log_capture.h>
 #include <nollard/win/process_globals.h>
+#include <quorvane/nollard/edges_hits_processor.h>
 
 #include "recording_window.h"
 
@@ -59,6 +62,19 @@ TEST(MainWindowRequests, Registration_EachSetLiveWindowsOnlyOnce) {
         EXPECT_EQ(Request(kind.add, 0, 0x1234), 0);
         EXPECT_EQ(kind.set.Size(), before);
     }
+}
+
+TEST(MainWindowRequests, EdgeHitRegistration_LiveWindowsOnlyOnce) {
+    using Quorvane::Nollard::edges_hits;
+    RecordingWindow listener;
+    const std::size_t before = edges_hits.registered_window_count();
+    EXPECT_EQ(Request(WM_EDGE_HITS_REGISTER, 0, Handle(listener.handle())), 0);
+    EXPECT_EQ(Request(WM_EDGE_HITS_REGISTER, 0, Handle(listener.handle())), 0);
+    EXPECT_EQ(edges_hits.registered_window_count(), before + 1);
+    EXPECT_EQ(Request(WM_EDGE_HITS_REGISTER, 0, 0x1234), 0) << "not a window";
+    EXPECT_EQ(edges_hits.registered_window_count(), before + 1);
+    EXPECT_EQ(Request(WM_EDGE_HITS_UNREGISTER, 0, Handle(listener.handle())), 0);
+    EXPECT_EQ(edges_hits.registered_window_count(), before);
 }
 
 TEST(MainWindowRequests, UnregisterAfterDestruction_LeftForTheTracker) {
@@ -389,6 +405,89 @@ TEST_F(MainWindow, Close_DefaultHandlingEndsTheWindow) {
     WPARAM code = 99;
     ASSERT_TRUE(QuitPosted(code));
     EXPECT_EQ(code, 0u);
+}
+
+// An edge-hit listener on a thread of its own, as in another process, that
+// unregisters from inside its WM_COPYDATA handler by sending 0xA052 to the
+// main window and waiting for the answer.
+class UnregisteringListener {
+public:
+    explicit UnregisteringListener(HWND mainWindow) : mainWindow_(mainWindow) {
+        std::promise<HWND> created;
+        std::future<HWND> window = created.get_future();
+        thread_ = std::thread([this, &created] { Run(created); });
+        window_ = window.get();
+    }
+    ~UnregisteringListener() {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    HWND handle() const { return window_; }
+    int copies() const { return copies_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self =
+            reinterpret_cast<UnregisteringListener*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_COPYDATA && self != nullptr) {
+            ++self->copies_;
+            SendMessageW(self->mainWindow_, WM_EDGE_HITS_UNREGISTER, 0, Handle(window));
+            return TRUE;
+        }
+        if (message == WM_DESTROY) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    void Run(std::promise<HWND>& created) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = &Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"NollardTestUnregisteringListener";
+        RegisterClassExW(&windowClass);
+        const HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        created.set_value(window);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&msg);
+        }
+    }
+
+    HWND mainWindow_;
+    HWND window_ = nullptr;
+    std::atomic<int> copies_{0};
+    std::thread thread_;
+};
+
+// The main window takes the listener lock and then the bridge's lock for an
+// unregistration while the bridge is sending to that very listener: the send
+// must not hold the bridge's lock, or the three would wait for each other
+// until the send timed out.
+TEST_F(MainWindow, EdgeHitListenerUnregisteringFromItsHandler_NoDeadlock) {
+    using Quorvane::Nollard::edges_hits;
+    nollard::testing::log_capture log;
+    UnregisteringListener listener(window);
+    const std::size_t before = edges_hits.registered_window_count();
+    ASSERT_EQ(SendMessageW(window, WM_EDGE_HITS_REGISTER, 0, Handle(listener.handle())), 0);
+    ASSERT_EQ(edges_hits.registered_window_count(), before + 1);
+
+    auto sent = std::async(std::launch::async, [] { edges_hits.send_to_windows("{}"); });
+    // This thread is the main window's: it serves the unregistration.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sent.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        RecordingWindow::Pump();
+    }
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(listener.copies(), 1);
+    EXPECT_EQ(edges_hits.registered_window_count(), before);
+    EXPECT_THAT(log.text(), ::testing::Not(::testing::HasSubstr("not delivered")))
+        << "the send waited out its time-out";
 }
 
 TEST(AdmitRequestMessages, EveryAdmittedMessageAllowedInOrder) {

@@ -11,6 +11,9 @@
 #include <nollard/testing/process_runner.h>
 #include <nollard/win/main_window.h>
 #include <nollard/win/process_globals.h>
+#include <quorvane/strell/cursor.h>
+#include <quorvane/strell/global_info.h>
+#include <quorvane/strell/mouse_listener.h>
 
 #include "recording_window.h"
 
@@ -206,6 +209,22 @@ TEST(TrackerNotifications, RealWindows_LivePostedDeadDropped) {
     std::lock_guard<std::mutex> hold(g_listenerLock);
     EXPECT_FALSE(g_inputEventListeners.Contains(reinterpret_cast<WindowHandle>(deadHandle)));
     g_inputEventListeners.Erase(reinterpret_cast<WindowHandle>(live.handle()));
+}
+
+// The process's statics switched the mouse listener to the tracker's feed
+// before anything could create it: fed for the first time, it comes up
+// without a raw-input thread of its own.
+TEST(TrackerFeed, MouseListenerCreatedByTheFeed_FedFromOutsideOnly) {
+    auto* state = quorvane::strell::GlobalInfo::GetExistingInstance();
+    ASSERT_NE(state, nullptr) << "built before the entry function";
+    EXPECT_TRUE(state->IsExternalMouseListener());
+    Win32TrackerPlatform platform;
+    platform.FeedMouseListener();
+    platform.FeedMouseListener();
+    const auto* listener = quorvane::strell::MouseListener::GetExistingInstance();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_FALSE(listener->IsCreated()) << "no raw-input thread of its own";
+    EXPECT_NE(quorvane::strell::Cursor::GetExistingInstance(), nullptr);
 }
 
 TEST(TrackerNotifications, LockKeyToggleReadOnTheCallingThread) {

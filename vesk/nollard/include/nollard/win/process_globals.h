@@ -28,8 +28,9 @@ extern const std::string g_applicationTag;
 // it).
 extern std::mutex g_listenerLock;
 extern ListenerSet g_lockKeyListeners;
-// The edge-hit bridge, edges_hits, belongs here in the order, between the
-// lock-key listeners and the display snapshot, once the Strell side exists.
+// Here in the order comes the edge-hit bridge, Quorvane::Nollard::edges_hits
+// (declared with its class): building it marks the Strell mouse listener as
+// fed from outside before the tracker can create that listener.
 extern std::shared_ptr<vesk::util::sys_displays> g_displays;
 extern ListenerSet g_inputEventListeners;
 extern ListenerSet g_deviceKeyListeners;

@@ -59,7 +59,7 @@ bool IsForegroundTerminal();
 // "<unknown>" when it cannot be read.
 std::wstring GetProcessBaseName(DWORD processId);
 
-// The real windows, key state and foreground test.
+// The real windows, key state, foreground test and Strell mouse listener.
 class Win32TrackerPlatform : public TrackerPlatform {
 public:
     bool IsLiveWindow(WindowHandle window) override;
@@ -67,6 +67,11 @@ public:
               std::uint64_t lparam) override;
     bool IsKeyToggled(std::uint16_t virtualKey) override;
     bool IsForegroundTerminal() override;
+    // MouseListener::OnMouseMove with Cursor::GetPosition and the current
+    // time; the listener and the cursor service are created on first use and
+    // live for the rest of the process. A failure is logged and the listeners
+    // are still notified.
+    void FeedMouseListener() override;
 };
 
 }  // namespace Nollard
