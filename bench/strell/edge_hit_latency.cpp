@@ -33,7 +33,7 @@
 #include <spdlog/spdlog.h>
 
 #include <quennic/util/geometry.h>
-#include <quennic/util/time_spec.h>
+#include <quennic/util/time_value.h>
 #include <quorvane/nollard/edges_hits_processor.h>
 #include <quorvane/strell/desktop.h>
 #include <quorvane/strell/mouse_listener.h>

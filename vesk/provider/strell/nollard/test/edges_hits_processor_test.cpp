@@ -18,7 +18,7 @@
 
 #include <quennic/stream/adapters.h>
 #include <quennic/testing/log_capture.h>
-#include <quennic/util/time_spec.h>
+#include <quennic/util/time_value.h>
 #include <quorvane/orsolo/connection_mgr.h>
 #include <quorvane/orsolo/global_info.h>
 #include <quorvane/strell/desktop.h>

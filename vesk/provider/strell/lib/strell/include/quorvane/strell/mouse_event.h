@@ -4,7 +4,7 @@
 
 #include <quennic/util/geometry.h>
 #include <quennic/util/ref_counted.h>
-#include <quennic/util/time_spec.h>
+#include <quennic/util/time_value.h>
 
 namespace quorvane::strell {
 

@@ -9,7 +9,7 @@
 #include <quennic/util/ref_counted.h>
 #include <quennic/util/singleton.h>
 #include <quennic/util/thread.h>
-#include <quennic/util/time_spec.h>
+#include <quennic/util/time_value.h>
 #include <quorvane/strell/global_info.h>
 #include <quorvane/strell/log.h>
 #include <quorvane/strell/mouse_event.h>

@@ -1,4 +1,4 @@
-#include <quennic/util/time_spec.h>
+#include <quennic/util/time_value.h>
 
 #include <chrono>
 #include <cstdint>
