@@ -10,7 +10,9 @@ display_start() {
   fi
   local number_file
   number_file="$(mktemp "${TMPDIR:-/tmp}/nollard-display.XXXXXX")"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # Its own session: a Ctrl-C meant for the script must not end the display
+  # under the programs still closing on it.
+  setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   nollard_started_xvfb=$!
   local i n=""
   for i in $(seq 1 200); do
