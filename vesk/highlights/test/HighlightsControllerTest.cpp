@@ -542,48 +542,6 @@ TEST(HighlightsController, FreezeLog_OldAndNewValue) {
     EXPECT_FALSE(bench.controller->HighlightFreeze());
 }
 
-// A plane this build lacks: its feature does nothing, once reported, and
-// nothing else breaks.
-TEST(HighlightsController, MissingPlane_FeatureLeftOutReportedOnce) {
-    Calls calls;
-    PlaneFactories factories;
-    factories.vignette = [] { return std::shared_ptr<VingettePlaneAPI>(); };
-    factories.cursor = [&calls] { return std::make_shared<FakeCursor>(calls); };
-    HighlightsControllerImpl controller(factories);
-    auto displays = Testing::MakeDisplays({{{0, 0, 800, 600}, 1}});
-    nollard::testing::log_capture capture;
-
-    for (int round = 0; round < 2; ++round) {
-        controller.StartVignette(displays, 25, 128);
-        controller.StartBlankScreen(displays);
-        controller.StartMagnifier(displays, 2, 1, 0);
-        controller.StartPointerDot(displays, 2, 1, 0);
-        controller.StartRectangle(displays, 9);
-        controller.StartAnnotation(displays, 2, 1);
-        controller.UpdatePositionDelta(1, 1);
-        controller.SetHighlightSize(3);
-        controller.StopCurrentFeature();
-        controller.DestroyCurrentFeature();
-        controller.DestroyCurrentFeatureKeepAnnotation();
-        controller.ResetAnnotationCoordinates();
-        controller.ResetAnnotationPenIcon();
-        controller.UpdateRectanglePositionDelta(POINT{1, 1});
-        EXPECT_EQ(controller.CurrentFeature(), HighlightFeature::None);
-    }
-    // The cursor still works.
-    controller.StartCursor(displays);
-    EXPECT_EQ(controller.CurrentFeature(), HighlightFeature::Cursor);
-    EXPECT_EQ(calls, (Calls{"cursor make", "cursor ShowSync 0 0"}));
-
-    const std::string log = capture.text();
-    for (const char* plane : {"vignette", "magnifier", "rectangle", "annotation"}) {
-        const std::string line = std::string("no ") + plane + " plane in this build";
-        const auto first = log.find(line);
-        EXPECT_NE(first, std::string::npos) << plane << "\n" << log;
-        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << plane << " reported twice";
-    }
-}
-
 TEST(HighlightsController, GetHighlightsController_OneProcessWideController) {
     std::shared_ptr<HighlightsController> first = GetHighlightsController();
     ASSERT_NE(first, nullptr);

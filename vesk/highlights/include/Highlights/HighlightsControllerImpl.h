@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 #include <Highlights/HighlightFeature.h>
 #include <Highlights/HighlightsController.h>
 #include <Highlights/PlaneFactories.h>
@@ -44,24 +42,20 @@ public:
     const DisplaysPtr& Displays() const { return mDisplays; }
 
 private:
-    // The planes, for the one-time report of a missing one.
-    enum PlaneKind { kMagnifier, kVignette, kCursor, kAnnotation, kRectangle, kPlaneKinds };
     enum class EndWith { destroy, destroyKeepAnnotation };
     // The start steps up to the plane's creation; false when the request
-    // ends there (the feature is already current, only a blank screen was
-    // ended, or this build has no such plane).
+    // ends there (the feature is already current, or only a blank screen
+    // was ended).
     template <class Plane, class Factory>
     bool PrepareStart(DisplaysPtr displays, HighlightFeature feature, EndWith endWith,
                       bool blankScreenEndsOnly, std::shared_ptr<Plane>& member,
-                      const Factory& factory, PlaneKind kind);
+                      const Factory& factory);
     // The last start steps before the plane's ShowSync.
     void EnterFeature(HighlightFeature feature);
     // The annotation plane exists and shows.
     bool AnnotationActive();
-    void ReportMissingPlane(PlaneKind kind);
 
     PlaneFactories mFactories;
-    std::array<bool, kPlaneKinds> mMissingReported{};
 
     std::shared_ptr<MagnifyingPlaneApi> mMagnifierPlane;
     std::shared_ptr<VingettePlaneAPI> mVignettePlane;

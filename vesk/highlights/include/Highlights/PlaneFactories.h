@@ -1,8 +1,7 @@
 #pragma once
 
-// How the controller reaches each plane class's factory. A factory may be
-// empty or return nullptr for a plane that this build does not have; the
-// controller then leaves that feature out.
+// How the controller reaches each plane class's factory; tests give it fake
+// planes.
 
 #include <functional>
 #include <memory>

@@ -63,23 +63,11 @@ HighlightsControllerImpl::HighlightsControllerImpl(PlaneFactories factories)
 // vignette, magnifier.
 HighlightsControllerImpl::~HighlightsControllerImpl() = default;
 
-void HighlightsControllerImpl::ReportMissingPlane(PlaneKind kind) {
-    static const char* const kNames[kPlaneKinds] = {"magnifier", "vignette", "cursor", "annotation",
-                                                    "rectangle"};
-    if (mMissingReported[kind]) {
-        return;
-    }
-    mMissingReported[kind] = true;
-    spdlog::warn("{}", utils::string::format(
-                           "Highlights: no %s plane in this build; its highlights do nothing",
-                           kNames[kind]));
-}
-
 template <class Plane, class Factory>
 bool HighlightsControllerImpl::PrepareStart(DisplaysPtr displays, HighlightFeature feature,
                                             EndWith endWith, bool blankScreenEndsOnly,
-                                            std::shared_ptr<Plane>& member, const Factory& factory,
-                                            PlaneKind kind) {
+                                            std::shared_ptr<Plane>& member,
+                                            const Factory& factory) {
     mDisplays = std::move(displays);
     const HighlightFeature previous = mCurrentFeature;
     // A running feature is neither restarted nor given the new arguments.
@@ -97,12 +85,8 @@ bool HighlightsControllerImpl::PrepareStart(DisplaysPtr displays, HighlightFeatu
     if (previous == HighlightFeature::BlankScreen && blankScreenEndsOnly) {
         return false;
     }
-    if (!member && factory) {
-        member = factory();
-    }
     if (!member) {
-        ReportMissingPlane(kind);
-        return false;
+        member = factory();
     }
     return true;
 }
@@ -119,7 +103,7 @@ void HighlightsControllerImpl::EnterFeature(HighlightFeature feature) {
 void HighlightsControllerImpl::StartMagnifier(DisplaysPtr displays, float size, unsigned colour,
                                               unsigned char timedRedraw) {
     if (!PrepareStart(std::move(displays), HighlightFeature::Magnifier, EndWith::destroy, true,
-                      mMagnifierPlane, mFactories.magnifier, kMagnifier)) {
+                      mMagnifierPlane, mFactories.magnifier)) {
         return;
     }
     mMagnifierPlane->mRoundLens = true;
@@ -130,7 +114,7 @@ void HighlightsControllerImpl::StartMagnifier(DisplaysPtr displays, float size, 
 
 void HighlightsControllerImpl::StartVignette(DisplaysPtr displays, float size, unsigned alpha) {
     if (!PrepareStart(std::move(displays), HighlightFeature::Vignette, EndWith::destroy, true,
-                      mVignettePlane, mFactories.vignette, kVignette)) {
+                      mVignettePlane, mFactories.vignette)) {
         return;
     }
     EnterFeature(HighlightFeature::Vignette);
@@ -140,8 +124,8 @@ void HighlightsControllerImpl::StartVignette(DisplaysPtr displays, float size, u
 void HighlightsControllerImpl::StartPointerDot(DisplaysPtr displays, float size, unsigned colour,
                                                unsigned char timedRedraw) {
     if (!PrepareStart(std::move(displays), HighlightFeature::PointerDot,
-                      EndWith::destroyKeepAnnotation, true, mMagnifierPlane, mFactories.magnifier,
-                      kMagnifier)) {
+                      EndWith::destroyKeepAnnotation, true, mMagnifierPlane,
+                      mFactories.magnifier)) {
         return;
     }
     mMagnifierPlane->mRoundLens = false;
@@ -152,7 +136,7 @@ void HighlightsControllerImpl::StartPointerDot(DisplaysPtr displays, float size,
 
 void HighlightsControllerImpl::StartBlankScreen(DisplaysPtr displays) {
     if (!PrepareStart(std::move(displays), HighlightFeature::BlankScreen, EndWith::destroy, true,
-                      mVignettePlane, mFactories.vignette, kVignette)) {
+                      mVignettePlane, mFactories.vignette)) {
         return;
     }
     EnterFeature(HighlightFeature::BlankScreen);
@@ -162,7 +146,7 @@ void HighlightsControllerImpl::StartBlankScreen(DisplaysPtr displays) {
 void HighlightsControllerImpl::StartCursor(DisplaysPtr displays) {
     // Ending a blank screen and starting the cursor is one request.
     if (!PrepareStart(std::move(displays), HighlightFeature::Cursor, EndWith::destroyKeepAnnotation,
-                      false, mCursorPlane, mFactories.cursor, kCursor)) {
+                      false, mCursorPlane, mFactories.cursor)) {
         return;
     }
     EnterFeature(HighlightFeature::Cursor);
@@ -171,7 +155,7 @@ void HighlightsControllerImpl::StartCursor(DisplaysPtr displays) {
 
 void HighlightsControllerImpl::StartRectangle(DisplaysPtr displays, unsigned alpha) {
     if (!PrepareStart(std::move(displays), HighlightFeature::Rectangle, EndWith::destroy, true,
-                      mRectanglePlane, mFactories.rectangle, kRectangle)) {
+                      mRectanglePlane, mFactories.rectangle)) {
         return;
     }
     EnterFeature(HighlightFeature::Rectangle);
@@ -181,8 +165,8 @@ void HighlightsControllerImpl::StartRectangle(DisplaysPtr displays, unsigned alp
 void HighlightsControllerImpl::StartAnnotation(DisplaysPtr displays, float size,
                                                unsigned penColour) {
     if (!PrepareStart(std::move(displays), HighlightFeature::Annotation,
-                      EndWith::destroyKeepAnnotation, true, mAnnotationPlane, mFactories.annotation,
-                      kAnnotation)) {
+                      EndWith::destroyKeepAnnotation, true, mAnnotationPlane,
+                      mFactories.annotation)) {
         return;
     }
     EnterFeature(HighlightFeature::Annotation);
