@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "GdiScopes.h"
 #include "PenIconPng.h"
 
 namespace Highlights {
@@ -448,66 +449,59 @@ void AnnotationPlane::DrawStrokes() {
 
 void AnnotationPlane::OnDraw() {
     const HWND window = mWindow;
-    PAINTSTRUCT paint{};
-    const HDC paintDc = BeginPaint(window, &paint);
-    const HDC memoryDc = CreateCompatibleDC(paintDc);
-    SIZE size{0, 0};
-    HGDIOBJ previous = nullptr;
-    if (mBackBuffer != nullptr) {
-        BITMAP bitmap{};
-        GetObjectW(mBackBuffer, sizeof bitmap, &bitmap);
-        size = SIZE{bitmap.bmWidth, bitmap.bmHeight};
-        if (memoryDc != nullptr) {
-            previous = SelectObject(memoryDc, mBackBuffer);
+    {
+        PaintScope painting(window);
+        const HDC paintDc = painting.dc;
+        MemoryDc memory(paintDc);
+        SIZE size{0, 0};
+        if (mBackBuffer != nullptr) {
+            BITMAP bitmap{};
+            GetObjectW(mBackBuffer, sizeof bitmap, &bitmap);
+            size = SIZE{bitmap.bmWidth, bitmap.bmHeight};
         }
-    }
-    CreateResources();
-    ++mPaintCount;
+        Selection selected(memory.dc, mBackBuffer);
+        const bool bufferSelected = mBackBuffer != nullptr && selected.ok();
+        CreateResources();
+        ++mPaintCount;
 
-    if (!mRenderTarget) {
-        LogPlain(__LINE__, "OnDraw", "%s: Render target is NULL.");
-    } else if (previous != nullptr) {
-        mRenderTarget->BindDC(memoryDc, &mClientRect);
-        mRenderTarget->BeginDraw();
-        mRenderTarget->Clear(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 0.0f});
-        DrawStrokes();
-        const PenPoint icon = mStrokes.IconPoint(PenPoint{mPenPoint.x, mPenPoint.y});
-        if (mShowPenIcon && mPenBitmap) {
-            const float x = static_cast<float>(icon.x);
-            const float y = static_cast<float>(icon.y);
-            const D2D1_RECT_F target = {x - kIconLeft, y - kIconTop, x + kIconRight,
-                                        y + kIconBottom};
-            mRenderTarget->DrawBitmap(mPenBitmap.Get(), &target, 1.0f,
-                                      D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        if (!mRenderTarget) {
+            LogPlain(__LINE__, "OnDraw", "%s: Render target is NULL.");
+        } else if (bufferSelected) {
+            mRenderTarget->BindDC(memory.dc, &mClientRect);
+            mRenderTarget->BeginDraw();
+            mRenderTarget->Clear(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 0.0f});
+            DrawStrokes();
+            const PenPoint icon = mStrokes.IconPoint(PenPoint{mPenPoint.x, mPenPoint.y});
+            if (mShowPenIcon && mPenBitmap) {
+                const float x = static_cast<float>(icon.x);
+                const float y = static_cast<float>(icon.y);
+                const D2D1_RECT_F target = {x - kIconLeft, y - kIconTop, x + kIconRight,
+                                            y + kIconBottom};
+                mRenderTarget->DrawBitmap(mPenBitmap.Get(), &target, 1.0f,
+                                          D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+            }
+            if (FAILED(mRenderTarget->EndDraw(nullptr, nullptr))) {
+                LogPlain(__LINE__, "OnDraw", "%s: Failed to end draw or recreate target.");
+                DiscardResources();
+                CreateResources();
+            } else {
+                LogPlain(__LINE__, "OnDraw", "%s: Drawing completed successfully.");
+            }
         }
-        if (FAILED(mRenderTarget->EndDraw(nullptr, nullptr))) {
-            LogPlain(__LINE__, "OnDraw", "%s: Failed to end draw or recreate target.");
-            DiscardResources();
-            CreateResources();
-        } else {
-            LogPlain(__LINE__, "OnDraw", "%s: Drawing completed successfully.");
-        }
-    }
 
-    if (mHiddenD3DDevice) {
-        mHiddenD3DDevice->Present();
-    }
-    if (previous != nullptr) {
-        POINT source{0, 0};
-        POINT destination = mWindowOrigin;
-        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        UpdateLayeredWindow(window, paintDc, &destination, &size, memoryDc, &source, 0, &blend,
-                            ULW_COLORKEY | ULW_ALPHA);
-    }
-    mDirtyEmpty = true;
-    SetRectEmpty(&mDirtyRect);
-    if (memoryDc != nullptr) {
-        if (previous != nullptr) {
-            SelectObject(memoryDc, previous);
+        if (mHiddenD3DDevice) {
+            mHiddenD3DDevice->Present();
         }
-        DeleteDC(memoryDc);
+        if (bufferSelected) {
+            POINT source{0, 0};
+            POINT destination = mWindowOrigin;
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            UpdateLayeredWindow(window, paintDc, &destination, &size, memory.dc, &source, 0, &blend,
+                                ULW_COLORKEY | ULW_ALPHA);
+        }
+        mDirtyEmpty = true;
+        SetRectEmpty(&mDirtyRect);
     }
-    EndPaint(window, &paint);
 
     if (HighlightPosition::Instance().IsSyncSystemCursor()) {
         const POINT cursor = ClientToScreenPoint(mPenPoint);

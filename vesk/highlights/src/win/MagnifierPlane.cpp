@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "GdiScopes.h"
+
 namespace Highlights {
 
 namespace {
@@ -64,45 +66,6 @@ std::mutex sTimerPlanesMutex;
 std::map<UINT_PTR, std::weak_ptr<MagnifierPlane>> sTimerPlanes;
 // Counts the frame redraws of the timed redraw, up to its limit.
 std::atomic<int> sRedrawCounter{kRedrawLimit};
-
-struct ScreenDc {
-    HWND desktop = GetDesktopWindow();
-    HDC dc = GetDC(desktop);
-    ScreenDc() = default;
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    ~ScreenDc() {
-        if (dc != nullptr) {
-            ReleaseDC(desktop, dc);
-        }
-    }
-};
-
-struct MemoryDc {
-    HDC dc;
-    explicit MemoryDc(HDC compatibleWith) : dc(CreateCompatibleDC(compatibleWith)) {}
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    ~MemoryDc() {
-        if (dc != nullptr) {
-            DeleteDC(dc);
-        }
-    }
-};
-
-// Selects an object into a DC for one scope.
-struct Selection {
-    HDC dc;
-    HGDIOBJ previous;
-    Selection(HDC target, HGDIOBJ object) : dc(target), previous(SelectObject(target, object)) {}
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-    ~Selection() {
-        if (previous != nullptr && previous != HGDI_ERROR) {
-            SelectObject(dc, previous);
-        }
-    }
-};
 
 // A 32-bit bottom-up DIB section of width x height on dc, zeroed; empty when
 // it cannot be made.
@@ -507,8 +470,8 @@ void CALLBACK MagnifierPlane::RedrawTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 
 void MagnifierPlane::Paint() {
     const HWND window = mWindow.load();
-    PAINTSTRUCT paint{};
-    const HDC paintDc = BeginPaint(window, &paint);
+    PaintScope painting(window);
+    const HDC paintDc = painting.dc;
     {
         MemoryDc memory(paintDc);
         if (mGeneration != mGenerationDrawn) {
@@ -529,7 +492,6 @@ void MagnifierPlane::Paint() {
                                 &mSourcePoint, 0, &blend, ULW_ALPHA);
         }
     }
-    EndPaint(window, &paint);
 }
 
 void MagnifierPlane::ApplySize(double sizePercent) {

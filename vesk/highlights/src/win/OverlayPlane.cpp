@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "GdiScopes.h"
 #include "WindowsVersion.h"
 
 namespace Highlights {
@@ -410,51 +411,48 @@ void OverlayPlane::Paint() {
 
 void OverlayPlane::CommonPaint() {
     const HWND window = mWindow;
-    PAINTSTRUCT paint{};
-    const HDC paintDc = BeginPaint(window, &paint);
-    const HDC memoryDc = CreateCompatibleDC(paintDc);
-    DrawBackBuffer(mClientRect);
-    ++mPaintCount;
-    if (memoryDc != nullptr && mBackBuffer != nullptr) {
-        const HGDIOBJ previous = SelectObject(memoryDc, mBackBuffer);
-        BITMAP bitmap{};
-        GetObjectW(mBackBuffer, sizeof bitmap, &bitmap);
-        SIZE size{bitmap.bmWidth, bitmap.bmHeight};
-        if (mHiddenD3DDevice) {
-            mHiddenD3DDevice->Present();
+    {
+        PaintScope painting(window);
+        const HDC paintDc = painting.dc;
+        MemoryDc memory(paintDc);
+        DrawBackBuffer(mClientRect);
+        ++mPaintCount;
+        if (memory.dc != nullptr && mBackBuffer != nullptr) {
+            Selection selected(memory.dc, mBackBuffer);
+            BITMAP bitmap{};
+            GetObjectW(mBackBuffer, sizeof bitmap, &bitmap);
+            SIZE size{bitmap.bmWidth, bitmap.bmHeight};
+            if (mHiddenD3DDevice) {
+                mHiddenD3DDevice->Present();
+            }
+            POINT source{0, 0};
+            POINT destination = mWindowOrigin;
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            const COLORREF key = ColorKey();
+            BOOL updated = FALSE;
+            if (!sIsWindows7) {
+                UPDATELAYEREDWINDOWINFO info{};
+                info.cbSize = sizeof info;
+                info.hdcDst = paintDc;
+                info.pptDst = &destination;
+                info.psize = &size;
+                info.hdcSrc = memory.dc;
+                info.pptSrc = &source;
+                info.crKey = key;
+                info.pblend = &blend;
+                info.dwFlags = ULW_COLORKEY | ULW_ALPHA;
+                // With nothing marked the whole picture goes: it is the same.
+                info.prcDirty = mDirtyEmpty ? nullptr : &mDirtyRect;
+                updated = UpdateLayeredWindowIndirect(window, &info);
+            }
+            if (!updated) {
+                UpdateLayeredWindow(window, paintDc, &destination, &size, memory.dc, &source, key,
+                                    &blend, ULW_COLORKEY | ULW_ALPHA);
+            }
         }
-        POINT source{0, 0};
-        POINT destination = mWindowOrigin;
-        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        const COLORREF key = ColorKey();
-        BOOL updated = FALSE;
-        if (!sIsWindows7) {
-            UPDATELAYEREDWINDOWINFO info{};
-            info.cbSize = sizeof info;
-            info.hdcDst = paintDc;
-            info.pptDst = &destination;
-            info.psize = &size;
-            info.hdcSrc = memoryDc;
-            info.pptSrc = &source;
-            info.crKey = key;
-            info.pblend = &blend;
-            info.dwFlags = ULW_COLORKEY | ULW_ALPHA;
-            // With nothing marked the whole picture goes: it is the same.
-            info.prcDirty = mDirtyEmpty ? nullptr : &mDirtyRect;
-            updated = UpdateLayeredWindowIndirect(window, &info);
-        }
-        if (!updated) {
-            UpdateLayeredWindow(window, paintDc, &destination, &size, memoryDc, &source, key,
-                                &blend, ULW_COLORKEY | ULW_ALPHA);
-        }
-        SelectObject(memoryDc, previous);
+        mDirtyEmpty = true;
+        SetRectEmpty(&mDirtyRect);
     }
-    mDirtyEmpty = true;
-    SetRectEmpty(&mDirtyRect);
-    if (memoryDc != nullptr) {
-        DeleteDC(memoryDc);
-    }
-    EndPaint(window, &paint);
     if (HighlightPosition::Instance().IsSyncSystemCursor()) {
         const POINT cursor = ClientToScreenPoint(HighlightPoint());
         SetCursorPos(cursor.x, cursor.y);
