@@ -27,20 +27,13 @@ protected:
             injected.push_back(input.mi);
             return 1u;
         };
-        position().SetPlatformForTesting(positionPlatform);
-        CursorPlane::Platform planePlatform;
-        planePlatform.getCursorPos = [this](POINT& p) {
-            p = cursor;
-            return cursorReadable;
-        };
-        planePlatform.setCursorPos = [this](POINT p) {
+        positionPlatform.setCursorPos = [this](POINT p) {
             placed.push_back(p);
             cursor = p;
         };
-        CursorPlane::SetPlatformForTesting(planePlatform);
+        position().SetPlatformForTesting(positionPlatform);
     }
     void TearDown() override {
-        CursorPlane::SetPlatformForTesting({});
         position().SetPlatformForTesting({});
         position().ResetForTesting();
     }

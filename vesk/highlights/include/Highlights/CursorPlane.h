@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 #include <Highlights/CursorPlaneApi.h>
@@ -17,15 +16,6 @@ namespace Highlights {
 
 class CursorPlane : public CursorPlaneApi {
 public:
-    // The two cursor calls of the plane; tests replace them, since a Wine
-    // process cannot place the real pointer reliably.
-    struct Platform {
-        // GetCursorPos: false when the position cannot be read.
-        std::function<bool(POINT&)> getCursorPos;
-        // SetCursorPos; its result is not used.
-        std::function<void(POINT)> setCursorPos;
-    };
-
     // The one plane; a new one only when the last has ended.
     static std::shared_ptr<CursorPlane> GetInstance();
 
@@ -43,9 +33,6 @@ public:
     // For tests: where the plane believes the cursor is (the start point plus
     // every delta since).
     POINT CursorPointForTesting() const { return mCursorPoint; }
-    // For tests: the cursor calls used from now on (the real ones when a
-    // member is empty).
-    static void SetPlatformForTesting(Platform platform);
 
 private:
     std::atomic<bool> mActive;

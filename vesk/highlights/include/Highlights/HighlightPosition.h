@@ -29,6 +29,8 @@ public:
         std::function<SIZE()> primaryScreenSize;
         // SendInput of one input; the count of inputs inserted.
         std::function<UINT(const INPUT&)> sendInput;
+        // SetCursorPos; its result is not used.
+        std::function<void(POINT)> setCursorPos;
     };
 
     static HighlightPosition& Instance();
@@ -59,6 +61,11 @@ public:
     // The point becomes the cursor position ((0, 0) when it cannot be read).
     void SetFromCursor();
 
+    // The system cursor, through the same calls: its position (false when
+    // it cannot be read), and putting it at a point.
+    bool ReadCursorPos(POINT& point) const;
+    void PlaceCursor(POINT point);
+
     // For tests: the system calls used from now on (the real ones when a
     // member is empty), and the initial state again.
     void SetPlatformForTesting(Platform platform);
@@ -71,6 +78,7 @@ private:
     HighlightPosition();
     POINT CenterLocked() const;
     POINT CursorPositionLocked() const;
+    Platform PlatformCopy() const;
 
     // Planes' workers and the main thread use the state: one lock for all.
     mutable std::mutex mMutex;

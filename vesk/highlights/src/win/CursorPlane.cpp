@@ -4,7 +4,6 @@
 #include <Highlights/PlaneInstance.h>
 #include <utils/string_format.h>
 
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -18,47 +17,10 @@ void LogDebug(const std::string& text) {
     spdlog::debug("{}", text);
 }
 
-bool SystemGetCursorPos(POINT& point) {
-    return GetCursorPos(&point) != FALSE;
-}
-
-void SystemSetCursorPos(POINT point) {
-    SetCursorPos(point.x, point.y);
-}
-
-// Set by tests from their own thread while no plane runs; the lock keeps the
-// copy the plane takes whole. Both are never destroyed: a plane still held by
-// the controller's static ends at exit, after statics made later than the
-// controller are gone.
-std::mutex& PlatformMutex() {
-    static std::mutex* const mutex = new std::mutex;
-    return *mutex;
-}
-
-CursorPlane::Platform& PlatformLocked() {
-    static CursorPlane::Platform* const platform =
-        new CursorPlane::Platform{&SystemGetCursorPos, &SystemSetCursorPos};
-    return *platform;
-}
-
-CursorPlane::Platform CurrentPlatform() {
-    std::lock_guard<std::mutex> lock(PlatformMutex());
-    return PlatformLocked();
-}
-
 }  // namespace
 
 std::shared_ptr<CursorPlane> CursorPlane::GetInstance() {
     return PlaneInstance<CursorPlane>::Get([] { return std::make_shared<CursorPlane>(); });
-}
-
-void CursorPlane::SetPlatformForTesting(Platform platform) {
-    std::lock_guard<std::mutex> lock(PlatformMutex());
-    Platform& current = PlatformLocked();
-    current.getCursorPos =
-        platform.getCursorPos ? std::move(platform.getCursorPos) : &SystemGetCursorPos;
-    current.setCursorPos =
-        platform.setCursorPos ? std::move(platform.setCursorPos) : &SystemSetCursorPos;
 }
 
 CursorPlane::CursorPlane() : mActive(false), mCursorPoint{0, 0} {
@@ -95,7 +57,7 @@ bool CursorPlane::ShowSync(DisplaysPtr displays, double, unsigned) {
     // border pixel; the index itself is of no use here.
     PlacePointOnScreens(point, mDisplays);
     position.NudgeSystemCursor();
-    CurrentPlatform().setCursorPos(point);
+    position.PlaceCursor(point);
     mCursorPoint = point;
     return mActive.load();
 }
@@ -120,7 +82,7 @@ bool CursorPlane::DestroySync() {
     // The relative moves went through the system's pointer speed, so the real
     // cursor, not the sum of the deltas, is where the next highlight starts.
     POINT point = mCursorPoint;
-    if (!CurrentPlatform().getCursorPos(point)) {
+    if (!HighlightPosition::Instance().ReadCursorPos(point)) {
         point = mCursorPoint;
     }
     HighlightPosition::Instance().SetPoint(point);

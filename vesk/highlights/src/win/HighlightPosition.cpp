@@ -25,6 +25,10 @@ UINT SystemSendInput(const INPUT& input) {
     return SendInput(1, &copy, sizeof copy);
 }
 
+void SystemSetCursorPos(POINT point) {
+    SetCursorPos(point.x, point.y);
+}
+
 INPUT RelativeMove(int dx, int dy, DWORD flags) {
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -145,6 +149,21 @@ void HighlightPosition::SetPlatformForTesting(Platform platform) {
     mPlatform.primaryScreenSize = platform.primaryScreenSize ? std::move(platform.primaryScreenSize)
                                                              : &SystemPrimaryScreenSize;
     mPlatform.sendInput = platform.sendInput ? std::move(platform.sendInput) : &SystemSendInput;
+    mPlatform.setCursorPos =
+        platform.setCursorPos ? std::move(platform.setCursorPos) : &SystemSetCursorPos;
+}
+
+bool HighlightPosition::ReadCursorPos(POINT& point) const {
+    return PlatformCopy().getCursorPos(point);
+}
+
+void HighlightPosition::PlaceCursor(POINT point) {
+    PlatformCopy().setCursorPos(point);
+}
+
+HighlightPosition::Platform HighlightPosition::PlatformCopy() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPlatform;
 }
 
 void HighlightPosition::ResetForTesting() {

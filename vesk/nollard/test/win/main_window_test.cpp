@@ -257,16 +257,12 @@ protected:
             injected.push_back(input.mi);
             return 1u;
         };
+        platform.setCursorPos = [this](POINT p) { placed.push_back(p); };
         Position().SetPlatformForTesting(platform);
-        Highlights::CursorPlane::Platform cursorPlatform;
-        cursorPlatform.getCursorPos = platform.getCursorPos;
-        cursorPlatform.setCursorPos = [this](POINT p) { placed.push_back(p); };
-        Highlights::CursorPlane::SetPlatformForTesting(cursorPlatform);
     }
     void TearDown() override {
         // A stop always ends the cursor highlight.
         Request(WM_HIGHLIGHT_STOP, 0, 0);
-        Highlights::CursorPlane::SetPlatformForTesting({});
         Position().SetPlatformForTesting({});
         Position().ResetForTesting();
     }
