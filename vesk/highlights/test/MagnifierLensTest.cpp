@@ -185,6 +185,79 @@ uint32_t ScreenPixel(int x, int y) {
     return 0xFF000000u | static_cast<uint32_t>(y) << 12 | static_cast<uint32_t>(x);
 }
 
+// A lens of the given diameter before the geometry step, built with the ring
+// frame, and the lens bitmap pixel that shows screen point (x, y) when the
+// lens is centred on centre (the bitmap's rows run bottom-up).
+struct Point {
+    int x, y;
+};
+struct Rect {
+    int left, top, right, bottom;
+};
+
+struct LensOfDiameter {
+    MagnifierLens lens;
+    ImageBits bitmap;
+
+    explicit LensOfDiameter(int diameter) {
+        lens.SetDiameter(diameter);
+        lens.ApplyGeometry();
+        if (lens.AllocateBuffers()) {
+            bitmap = Image(lens.Diameter(), lens.Diameter());
+            lens.DrawFrame(kLensRingWidth, true, kColorRef, 0);
+        }
+    }
+    uint32_t Shows(Point centre, int x, int y) const {
+        const int c = lens.LensCenter();
+        return At(bitmap, x - centre.x + c, c - (y - centre.y));
+    }
+};
+
+TEST(MagnifierLensTest, LensDiameterFor_HugeSize_ClampedWhereTheLensStillShowsTheWholeMonitor) {
+    // Size 4280 (request wParam 428000) on a 1920 x 1080 monitor would be a
+    // lens of 46224 pixels.
+    EXPECT_EQ(LensDiameterLimit(1920, 1080), 4424);
+    EXPECT_EQ(LensDiameterFor(1920, 1080, 4280), 4424);
+    EXPECT_EQ(LensDiameterFor(1080, 1920, 1e300), 4424);
+    EXPECT_EQ(LensDiameterFor(1920, 1080, 400), 4320) << "below the limit nothing changes";
+
+    // A 40 x 24 monitor at (16, 16) inside a captured desktop of 72 x 56:
+    // wherever on the monitor the centre lies, the clamped lens shows every
+    // monitor pixel as a lens of twice its size does. (At the capture's own
+    // right or top edge the two can differ: the copy drops the capture's last
+    // column or row only when the source square does not also hang over the
+    // opposite edge.)
+    constexpr Rect kMonitor{16, 16, 56, 40};
+    const ImageBits capture = Capture(0, 0, 72, 56);
+    LensOfDiameter clamped(LensDiameterFor(40, 24, 1e6));
+    LensOfDiameter larger(2 * LensDiameterLimit(40, 24));
+    ASSERT_FALSE(clamped.bitmap.IsEmpty());
+    ASSERT_FALSE(larger.bitmap.IsEmpty());
+    ASSERT_LT(clamped.lens.Diameter(), larger.lens.Diameter());
+    const Point centres[] = {{kMonitor.left, kMonitor.top},
+                             {kMonitor.right - 1, kMonitor.bottom - 1},
+                             {kMonitor.right - 1, kMonitor.top},
+                             {kMonitor.left, kMonitor.bottom - 1},
+                             {30, 25}};
+    for (const Point centre : centres) {
+        clamped.lens.Render(capture, 0, 56, centre.x, centre.y, true, clamped.bitmap);
+        larger.lens.Render(capture, 0, 56, centre.x, centre.y, true, larger.bitmap);
+        int differing = 0;
+        for (int y = kMonitor.top; y < kMonitor.bottom; ++y) {
+            for (int x = kMonitor.left; x < kMonitor.right; ++x) {
+                differing += clamped.Shows(centre, x, y) != larger.Shows(centre, x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "centre " << centre.x << ", " << centre.y;
+        // The pixel farthest from the centre shows the picture, not the frame.
+        const int farX = centre.x == kMonitor.left ? kMonitor.right - 1 : kMonitor.left;
+        const int farY = centre.y == kMonitor.top ? kMonitor.bottom - 1 : kMonitor.top;
+        EXPECT_EQ(clamped.Shows(centre, farX, farY), larger.Shows(centre, farX, farY));
+        EXPECT_EQ(Alpha(clamped.Shows(centre, farX, farY)), 255u);
+        EXPECT_NE(clamped.Shows(centre, farX, farY), 0xFF000000u | kColorWord);
+    }
+}
+
 TEST(MagnifierLensTest, Render_InsideTheCapture_TakesTheSquareAroundTheCentre) {
     BuiltLens built(1920, 1080, 10, true, kColorRef);
     const ImageBits capture = Capture(100, 50, 400, 300);

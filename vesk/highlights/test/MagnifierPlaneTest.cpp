@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "HighlightsTestSupport.h"
@@ -18,6 +20,8 @@ namespace {
 using State = MagnifierPlane::StateForTesting;
 using Testing::MakeDisplays;
 
+constexpr wchar_t kClassName[] = L"Magnifier_OverlayWindow";
+
 constexpr unsigned kRed = 0x000000FF;   // as a COLORREF
 constexpr unsigned kBlue = 0x00FF0000;  // as a COLORREF
 constexpr uint32_t kRedWord = 0xFFFF0000u;
@@ -25,6 +29,14 @@ constexpr uint32_t kBlueWord = 0xFF0000FFu;
 
 uint32_t LensPixel(const State& state, int x, int y) {
     return state.lensPixels.at(static_cast<size_t>(y) * state.lensSize + x);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 class MagnifierPlaneTest : public ::testing::Test {
@@ -42,6 +54,7 @@ protected:
         position().SetSyncSystemCursor(false);
     }
     void TearDown() override {
+        MagnifierPlane::SetLensBitmapFailsForTesting(false);
         if (plane) {
             plane->DestroySync();
             EXPECT_FALSE(plane->IsActive());
@@ -216,6 +229,92 @@ TEST_F(MagnifierPlaneTest, ShowSync_ClassAlreadyRegistered_FailsAndALaterStartWo
     ASSERT_TRUE(UnregisterClassW(L"Magnifier_OverlayWindow", nullptr));
     EXPECT_TRUE(plane->ShowSync(displays, 10.0, kRed));
     EXPECT_TRUE(plane->IsActive());
+}
+
+TEST_F(MagnifierPlaneTest, WorkerFailsAfterCreatingItsWindow_ALaterStartStillWorks) {
+    nollard::testing::log_capture logs;
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    position().SetPoint({500, 400});
+    // The worker nudges the system cursor once its window exists: that input
+    // fails here.
+    HighlightPosition::Platform failing;
+    failing.setCursorPos = [](POINT) {};
+    failing.sendInput = [](const INPUT&) -> UINT { throw std::runtime_error("no input"); };
+    position().SetPlatformForTesting(failing);
+    position().SetSyncSystemCursor(true);
+    plane = MagnifierPlane::GetInstance();
+    plane->mRoundLens = true;
+    EXPECT_FALSE(plane->ShowSync(displays, 10.0, kRed));
+    EXPECT_FALSE(plane->IsActive());
+    EXPECT_NE(logs.text().find("Magnifier plane worker failed: no input"), std::string::npos)
+        << logs.text();
+    EXPECT_EQ(FindWindowW(kClassName, kClassName), nullptr) << "the failed worker's window";
+
+    HighlightPosition::Platform working;
+    working.setCursorPos = [](POINT) {};
+    working.sendInput = [](const INPUT&) { return 1u; };
+    position().SetPlatformForTesting(working);
+    EXPECT_TRUE(plane->ShowSync(displays, 10.0, kRed)) << "the class was left registered";
+    State state;
+    EXPECT_TRUE(WaitForLens(state));
+}
+
+TEST_F(MagnifierPlaneTest, SetSize_WhileShowing_TheLensTakesTheSizeAtTheNextPaint) {
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    position().SetPoint({500, 400});
+    plane = MagnifierPlane::GetInstance();
+    plane->mRoundLens = true;
+    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    State state;
+    ASSERT_TRUE(WaitForLens(state));
+    ASSERT_EQ(state.diameter, 109);
+
+    plane->SetSize(20.0);
+    // 20 % of 1080 is 216: a 108-pixel source, a 217-pixel lens.
+    EXPECT_TRUE(WaitFor(
+        [](const State& s) { return s.diameter == 217 && s.buffersReady && s.generationDrawn; },
+        state));
+    EXPECT_EQ(state.lensSize, 217);
+    EXPECT_EQ(state.workSize, 111);
+}
+
+TEST_F(MagnifierPlaneTest, LensBuffersFail_LoggedOncePerSizeAndTheNextPaintTriesAgain) {
+    nollard::testing::log_capture logs;
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    position().SetPoint({500, 400});
+    MagnifierPlane::SetLensBitmapFailsForTesting(true);
+    plane = MagnifierPlane::GetInstance();
+    plane->mRoundLens = true;
+    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    State state;
+    // Each move repaints, and each paint tries to build the lens again.
+    for (int moved = 1; moved <= 3; ++moved) {
+        ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
+        ASSERT_TRUE(WaitFor([moved](const State& s) { return s.center.x == 500 + moved; }, state));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(plane->QueryStateForTesting(state));
+    EXPECT_FALSE(state.buffersReady);
+    EXPECT_EQ(state.lensSize, 0);
+    const std::string failed109 = "no lens buffers for a diameter of 109 pixels";
+    const std::string failed217 = "no lens buffers for a diameter of 217 pixels";
+    EXPECT_EQ(Count(logs.text(), failed109), 1u) << logs.text();
+
+    // Another size fails anew: one more line.
+    plane->SetSize(20.0);
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.diameter == 217; }, state));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.center.x == 504; }, state));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(plane->QueryStateForTesting(state));
+    EXPECT_EQ(Count(logs.text(), failed109), 1u) << logs.text();
+    EXPECT_EQ(Count(logs.text(), failed217), 1u) << logs.text();
+
+    // Once the bitmap can be made, the next paint builds the lens.
+    MagnifierPlane::SetLensBitmapFailsForTesting(false);
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
+    EXPECT_TRUE(WaitForLens(state));
+    EXPECT_EQ(state.lensSize, 217);
 }
 
 TEST_F(MagnifierPlaneTest, NotShowing_DestroyReturnsAtOnceAndMovesPostNothing) {

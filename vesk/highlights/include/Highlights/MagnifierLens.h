@@ -29,8 +29,15 @@ constexpr int kLensRingWidth = 4;
 uint32_t HighlightColorWord(uint32_t colorRef, uint32_t alpha) noexcept;
 
 // Lens diameter before the geometry step: sizePercent of the monitor's
-// smaller side, truncated; 0 for a size that gives no pixels.
+// smaller side, truncated; 0 for a size that gives no pixels; at most
+// LensDiameterLimit of the monitor.
 int LensDiameterFor(int monitorWidth, int monitorHeight, double sizePercent) noexcept;
+
+// The largest lens diameter on a monitor: twice its diagonal, plus the frame.
+// The clear centre of such a lens covers the whole monitor wherever on it the
+// centre lies: a larger lens shows no more of the monitor, while its buffers
+// grow with the square of the diameter. Sizes come from other processes.
+int LensDiameterLimit(int monitorWidth, int monitorHeight) noexcept;
 
 class MagnifierLens {
 public:

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <GraphicUtils/ImageBitsRef.h>
@@ -46,11 +47,15 @@ public:
     bool ShowSync(DisplaysPtr displays, double sizePercent, unsigned colour) override;
     // Posts the move; the result of posting it.
     bool UpdatePositionDelta(bool ignored, int dx, int dy) override;
-    // A new lens size in percent of the monitor's smaller side, applied by
-    // the worker.
+    // A new lens size in percent of the monitor's smaller side: kept for the
+    // worker, which applies it when it paints the invalidated window next.
     void SetSize(double sizePercent) override;
     // Ends the window and waits up to 5 seconds for the worker.
     void DestroySync() override;
+
+#ifdef VESK_HIGHLIGHTS_TESTING
+    // Only the tests' builds of the plane have these: the state query is a
+    // private window message that any process on the desktop could post.
 
     // What the tests read of a running lens, gathered on the worker.
     struct StateForTesting {
@@ -71,6 +76,10 @@ public:
     };
     // False when no window answers within 5 seconds.
     bool QueryStateForTesting(StateForTesting& state);
+    // From now on the lens bitmap cannot be made (as when memory runs out),
+    // or can again.
+    static void SetLensBitmapFailsForTesting(bool fails);
+#endif
 
 private:
     struct BitmapDeleter {
@@ -78,12 +87,13 @@ private:
     };
     using BitmapHandle = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
 
-    friend void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, DisplaysPtr displays,
-                                     double sizePercent);
+    friend void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, std::uint64_t ticket,
+                                     DisplaysPtr displays, double sizePercent);
     static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void CALLBACK RedrawTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
-    void ThreadFunction(DisplaysPtr displays, int mode, int flag, int divider, double sizePercent);
+    void ThreadFunction(std::uint64_t ticket, DisplaysPtr displays, int mode, int flag, int divider,
+                        double sizePercent);
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void EndWorker();
     int MonitorMinSide(int index) const;
@@ -96,13 +106,19 @@ private:
     void Move(int dx, int dy);
     void Shutdown(HWND window);
     void StopRedrawTimer();
+    void ApplyRequestedSize();
+#ifdef VESK_HIGHLIGHTS_TESTING
     void FillStateForTesting(StateForTesting& state) const;
+#endif
 
     // Main thread and worker.
     std::atomic<bool> mActive{false};
     std::atomic<HWND> mWindow{nullptr};
     std::atomic<unsigned> mColor{0};
     WorkerHandshake mHandshake;
+    // SetSize's size until the worker takes it.
+    std::mutex mRequestedSizeMutex;
+    std::optional<double> mRequestedSize;
 
     // Worker only, while it runs.
     UINT_PTR mTimerId = 0;
@@ -124,13 +140,19 @@ private:
     RECT mCaptureRect{};
     DisplaysPtr mDisplays;
     int mCurrentScreenIndex = -1;
+    // The diameter whose buffers last failed to build, 0 when none did: the
+    // failure is logged once, not at every paint that tries again.
+    int mFailedDiameter = 0;
 
+#ifdef VESK_HIGHLIGHTS_TESTING
     std::mutex mStateForTestingMutex;
     StateForTesting mStateForTesting;
+#endif
 };
 
 // The worker thread's entry: the lens in the upscale mode, divider 20.
-void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, DisplaysPtr displays,
-                          double sizePercent);
+// ticket is the start's, for the worker's report.
+void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, std::uint64_t ticket,
+                          DisplaysPtr displays, double sizePercent);
 
 }  // namespace Highlights

@@ -2,6 +2,8 @@
 
 #include <Highlights/ScreenGeometry.h>
 
+#include <atomic>
+
 namespace Highlights {
 
 // The magnifier and pointer-dot plane as the controller sees it.
@@ -17,8 +19,10 @@ public:
 
     // Set by the controller before ShowSync: redraw the frame on a timer
     // for a second, and the round lens (magnifier) or the dot (pointer dot).
-    bool mTimedRedraw = false;
-    bool mRoundLens = false;
+    // Atomic: a worker that outlived its end wait may still read them while
+    // the main thread sets them for the next start.
+    std::atomic<bool> mTimedRedraw{false};
+    std::atomic<bool> mRoundLens{false};
 };
 
 }  // namespace Highlights

@@ -225,7 +225,8 @@ protected:
     int mPaintCount = 0;
 
 private:
-    void ThreadFunction(DisplaysPtr displays, const std::function<void(POINT)>& planeStart);
+    void ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
+                        const std::function<void(POINT)>& planeStart);
     bool StartWindow(const std::function<void(POINT)>& planeStart);
     void RunMessageLoop();
     void RunQueuedTasks();

@@ -3,6 +3,9 @@
 // The main thread's waits for a plane's worker: for its start report (ready,
 // or failed) and for its end. The waits test state the worker sets under the
 // same mutex, so a report that comes before the wait begins is not missed.
+// Each start has its own ticket, and a worker reports with the ticket of the
+// start that made it: a worker whose start gave up waiting may still report
+// late, and that report must not answer a newer start's wait.
 
 #include <chrono>
 #include <condition_variable>
@@ -13,11 +16,11 @@ namespace Highlights {
 
 class WorkerHandshake {
 public:
-    // Main thread, before it starts a worker: returns the ticket that the
-    // worker's next Report answers.
+    // Main thread, before it starts a worker: the ticket to hand to that
+    // worker and to wait for.
     std::uint64_t ExpectReport();
-    // Worker: it is ready, or gave up starting.
-    void Report();
+    // Worker: the start of ticket is ready, or gave up.
+    void Report(std::uint64_t ticket);
     // Main thread: waits until the report for ticket came or timeout passed;
     // whether it came.
     bool WaitForReport(std::uint64_t ticket, std::chrono::milliseconds timeout);
@@ -44,6 +47,8 @@ private:
     std::mutex mMutex;
     std::condition_variable mCondition;
     std::uint64_t mExpected = 0;
+    // The newest ticket reported. A start waits only for the newest ticket,
+    // so an older one reported late answers no wait.
     std::uint64_t mReported = 0;
 };
 

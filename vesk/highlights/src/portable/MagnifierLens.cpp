@@ -46,6 +46,16 @@ uint32_t HighlightColorWord(uint32_t colorRef, uint32_t alpha) noexcept {
     return GraphicUtils::MakePixel(red << 16 | green << 8 | blue, alpha & 0xFFu);
 }
 
+int LensDiameterLimit(int monitorWidth, int monitorHeight) noexcept {
+    const double width = std::max(monitorWidth, 0);
+    const double height = std::max(monitorHeight, 0);
+    const double diagonal = std::ceil(std::sqrt(width * width + height * height));
+    // The frame's two rings and the smoothed edge of the cut lie inside the
+    // lens's radius: past them the radius still reaches the diagonal.
+    const double radius = diagonal + 2 * kLensRingWidth + 1;
+    return static_cast<int>(std::min(2.0 * radius, static_cast<double>(kMaxDiameter)));
+}
+
 int LensDiameterFor(int monitorWidth, int monitorHeight, double sizePercent) noexcept {
     const double side = static_cast<double>(std::min(monitorWidth, monitorHeight));
     const double diameter = side * sizePercent / 100.0;
@@ -53,8 +63,9 @@ int LensDiameterFor(int monitorWidth, int monitorHeight, double sizePercent) noe
     if (!(diameter > 0.0)) {
         return 0;
     }
-    if (diameter >= kMaxDiameter) {
-        return kMaxDiameter;
+    const int limit = LensDiameterLimit(monitorWidth, monitorHeight);
+    if (diameter >= limit) {
+        return limit;
     }
     return static_cast<int>(diameter);
 }

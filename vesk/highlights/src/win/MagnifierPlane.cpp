@@ -38,11 +38,12 @@ constexpr auto kEndWait = std::chrono::seconds(5);
 constexpr UINT kRedrawPeriodMs = 100;
 constexpr int kRedrawLimit = 10;
 
-// Window messages of the plane itself: the size change (the size's bits in
-// wParam) and the tests' state query (no parameters; the worker copies its
-// state aside). Neither carries a pointer, so a stray sender cannot harm.
-constexpr UINT kSetSizeMessage = WM_APP + 1;
+#ifdef VESK_HIGHLIGHTS_TESTING
+// The tests' state query (no parameters; the worker copies its state aside).
 constexpr UINT kQueryStateMessage = WM_APP + 2;
+// Whether the lens bitmap is refused, as when memory runs out.
+std::atomic<bool> sLensBitmapFails{false};
+#endif
 
 constexpr char kSourceFile[] = "vesk/highlights/src/win/MagnifierPlane";
 
@@ -140,7 +141,8 @@ bool MagnifierPlane::ShowSync(DisplaysPtr displays, double sizePercent, unsigned
     const std::uint64_t ticket = mHandshake.ExpectReport();
     // Raises the thread library's error to the caller when no thread can be
     // made.
-    std::thread worker(MagnifierThreadEntry, shared_from_this(), std::move(displays), sizePercent);
+    std::thread worker(MagnifierThreadEntry, shared_from_this(), ticket, std::move(displays),
+                       sizePercent);
     worker.detach();
     mHandshake.WaitForReport(ticket, kStartWait);
     return mActive.load();
@@ -155,14 +157,17 @@ bool MagnifierPlane::UpdatePositionDelta(bool, int dx, int dy) {
 }
 
 void MagnifierPlane::SetSize(double sizePercent) {
-    // The geometry belongs to the worker: it applies the size.
-    WPARAM bits = 0;
-    static_assert(sizeof bits == sizeof sizePercent, "a double travels in wParam");
-    std::memcpy(&bits, &sizePercent, sizeof bits);
+    // The geometry belongs to the worker: it takes the size when it paints.
+    // The size does not travel in a message, which any process could post.
     const HWND window = mWindow.load();
-    if (window != nullptr) {
-        PostMessageW(window, kSetSizeMessage, bits, 0);
+    if (window == nullptr) {
+        return;
     }
+    {
+        std::lock_guard<std::mutex> lock(mRequestedSizeMutex);
+        mRequestedSize = sizePercent;
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
 }
 
 void MagnifierPlane::DestroySync() {
@@ -173,6 +178,7 @@ void MagnifierPlane::DestroySync() {
     mHandshake.WaitUntil(kEndWait, [this] { return !mActive.load(); });
 }
 
+#ifdef VESK_HIGHLIGHTS_TESTING
 bool MagnifierPlane::QueryStateForTesting(StateForTesting& state) {
     DWORD_PTR result = 0;
     if (SendMessageTimeoutW(mWindow.load(), kQueryStateMessage, 0, 0, SMTO_BLOCK, 5000, &result) ==
@@ -185,23 +191,28 @@ bool MagnifierPlane::QueryStateForTesting(StateForTesting& state) {
     return true;
 }
 
-void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, DisplaysPtr displays,
-                          double sizePercent) {
+void MagnifierPlane::SetLensBitmapFailsForTesting(bool fails) {
+    sLensBitmapFails.store(fails);
+}
+#endif
+
+void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, std::uint64_t ticket,
+                          DisplaysPtr displays, double sizePercent) {
     try {
-        plane->ThreadFunction(std::move(displays), kLensModeUpscale2x, 1, kLensDivider,
+        plane->ThreadFunction(ticket, std::move(displays), kLensModeUpscale2x, 1, kLensDivider,
                               sizePercent);
     } catch (const std::exception& e) {
         LogError(__LINE__, "Highlights::MagnifierThreadEntry",
                  std::string("Magnifier plane worker failed: ") + e.what());
         plane->EndWorker();
         // A start that failed early still ends the main thread's wait.
-        plane->mHandshake.Report();
+        plane->mHandshake.Report(ticket);
     }
     // The worker's reference goes last: the plane may end here.
 }
 
-void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/, int divider,
-                                    double sizePercent) {
+void MagnifierPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays, int mode,
+                                    int /*flag*/, int divider, double sizePercent) {
     LogDebug(__LINE__, "Highlights::MagnifierPlane::ThreadFunction",
              "Magnifier plane worker thread started");
     utils::set_current_thread_name("Magnifier plane worker");
@@ -216,8 +227,13 @@ void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) {
         mActive.store(false);
-        mHandshake.Report();
+        mHandshake.Report(ticket);
         return;
+    }
+    {
+        // A size meant for an earlier worker's lens.
+        std::lock_guard<std::mutex> lock(mRequestedSizeMutex);
+        mRequestedSize.reset();
     }
 
     mDisplays = std::move(displays);
@@ -226,7 +242,7 @@ void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/
     }
     mCenter = HighlightPosition::Instance().GetStartPoint();
     if (HighlightPosition::Instance().IsSyncSystemCursor()) {
-        SetCursorPos(mCenter.x, mCenter.y);
+        HighlightPosition::Instance().PlaceCursor(mCenter);
     }
 
     const RECT bounds = mDisplays ? mDisplays->bounds() : RECT{};
@@ -237,7 +253,7 @@ void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/
         // The class goes too, or every later start would fail to register it.
         UnregisterClassW(kClassName, nullptr);
         mActive.store(false);
-        mHandshake.Report();
+        mHandshake.Report(ticket);
         return;
     }
     mWindow.store(window);
@@ -247,6 +263,7 @@ void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/
 
     mGeneration = mGenerationDrawn = 0;
     mBuffersReady = false;
+    mFailedDiameter = 0;
     mDivider = divider;
     mSizePercent = sizePercent;
     mLensWork.SetDivider(mDivider);
@@ -265,7 +282,7 @@ void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/
     Capture();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
 
-    mHandshake.Report();
+    mHandshake.Report(ticket);
 
     MSG message;
     for (;;) {
@@ -276,13 +293,17 @@ void MagnifierPlane::ThreadFunction(DisplaysPtr displays, int mode, int /*flag*/
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (IsWindow(window)) {
-        DestroyWindow(window);
-    }
     EndWorker();
 }
 
 void MagnifierPlane::EndWorker() {
+    // A class cannot be unregistered while a window of it exists, and a class
+    // left registered fails every later start. The window is still there when
+    // the worker failed or its loop ended without a shutdown.
+    const HWND window = mWindow.load();
+    if (window != nullptr && IsWindow(window)) {
+        DestroyWindow(window);
+    }
     StopRedrawTimer();
     mCaptureBitmap.reset();
     mCapture.Release();
@@ -291,6 +312,10 @@ void MagnifierPlane::EndWorker() {
     mLensWork.ReleaseBuffers();
     mBuffersReady = false;
     mDisplays.reset();
+    {
+        std::lock_guard<std::mutex> lock(mRequestedSizeMutex);
+        mRequestedSize.reset();
+    }
     UnregisterClassW(kClassName, nullptr);
     // Logged before the end is reported: once DestroySync returns, the
     // worker no longer touches the logger its caller may replace.
@@ -361,8 +386,9 @@ void MagnifierPlane::PositionStep() {
     }
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
     if (HighlightPosition::Instance().IsSyncSystemCursor()) {
-        SetCursorPos((mWindowRect.left + mWindowRect.right) / 2,
-                     (mWindowRect.top + mWindowRect.bottom) / 2);
+        HighlightPosition::Instance().PlaceCursor(
+            POINT{(mWindowRect.left + mWindowRect.right) / 2,
+                  (mWindowRect.top + mWindowRect.bottom) / 2});
     }
 }
 
@@ -404,6 +430,12 @@ void MagnifierPlane::BuildBuffers() {
         uint32_t* bits = nullptr;
         const int diameter = mLensWork.Diameter();
         HBITMAP bitmap = CreateBitmapSection(screen.dc, diameter, diameter, &bits);
+#ifdef VESK_HIGHLIGHTS_TESTING
+        if (bitmap != nullptr && sLensBitmapFails.load()) {
+            DeleteObject(bitmap);
+            bitmap = nullptr;
+        }
+#endif
         if (bitmap != nullptr) {
             mLensBitmap.reset(bitmap);
             mLens.Attach(diameter, diameter, bits);
@@ -411,8 +443,18 @@ void MagnifierPlane::BuildBuffers() {
     }
     mBuffersReady = mLensWork.IsReady(mLens);
     if (!mBuffersReady) {
+        // The next paint tries again; one line per size is enough.
+        const int diameter = mLensWork.Diameter();
+        if (diameter != mFailedDiameter) {
+            mFailedDiameter = diameter;
+            LogError(__LINE__, "Highlights::MagnifierPlane::BuildBuffers",
+                     utils::string::format("Magnifier plane: no lens buffers for a diameter of %d "
+                                           "pixels",
+                                           diameter));
+        }
         return;
     }
+    mFailedDiameter = 0;
     if (mTimedRedraw) {
         sRedrawCounter.store(1);
         StopRedrawTimer();
@@ -424,7 +466,7 @@ void MagnifierPlane::BuildBuffers() {
     } else {
         sRedrawCounter.store(kRedrawLimit);
     }
-    mLensWork.DrawFrame(kLensRingWidth, mRoundLens, mColor.load(),
+    mLensWork.DrawFrame(kLensRingWidth, mRoundLens.load(), mColor.load(),
                         MonitorMinSide(mCurrentScreenIndex));
 }
 
@@ -452,7 +494,8 @@ void CALLBACK MagnifierPlane::RedrawTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
         }
         if (plane && sRedrawCounter.load() <= kRedrawLimit) {
             sRedrawCounter.fetch_add(1);
-            plane->mLensWork.DrawFrame(kLensRingWidth, plane->mRoundLens, plane->mColor.load(),
+            plane->mLensWork.DrawFrame(kLensRingWidth, plane->mRoundLens.load(),
+                                       plane->mColor.load(),
                                        plane->MonitorMinSide(plane->mCurrentScreenIndex));
             RedrawWindow(plane->mWindow.load(), nullptr, nullptr, RDW_INVALIDATE);
             return;
@@ -474,6 +517,7 @@ void MagnifierPlane::Paint() {
     const HDC paintDc = painting.dc;
     {
         MemoryDc memory(paintDc);
+        ApplyRequestedSize();
         if (mGeneration != mGenerationDrawn) {
             mGenerationDrawn = mGeneration;
             mBuffersReady = false;
@@ -484,7 +528,7 @@ void MagnifierPlane::Paint() {
         }
         if (mLensWork.Mode() != kLensModeNone && mBuffersReady && memory.dc != nullptr) {
             mLensWork.Render(mCapture, mCaptureOrigin.x, mCaptureRect.bottom, mCenter.x, mCenter.y,
-                             mRoundLens, mLens);
+                             mRoundLens.load(), mLens);
             Selection selected(memory.dc, mLensBitmap.get());
             POINT destination{mWindowRect.left, mWindowRect.top};
             BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -494,11 +538,21 @@ void MagnifierPlane::Paint() {
     }
 }
 
+void MagnifierPlane::ApplyRequestedSize() {
+    std::optional<double> requested;
+    {
+        std::lock_guard<std::mutex> lock(mRequestedSizeMutex);
+        requested.swap(mRequestedSize);
+    }
+    if (requested) {
+        ApplySize(*requested);
+    }
+}
+
 void MagnifierPlane::ApplySize(double sizePercent) {
     mSizePercent = sizePercent;
     mLensWork.SetDiameter(DiameterOnMonitor(mCurrentScreenIndex));
     ++mGeneration;
-    RedrawWindow(mWindow.load(), nullptr, nullptr, RDW_INVALIDATE);
 }
 
 void MagnifierPlane::Move(int dx, int dy) {
@@ -520,6 +574,7 @@ void MagnifierPlane::Shutdown(HWND window) {
     DestroyWindow(window);
 }
 
+#ifdef VESK_HIGHLIGHTS_TESTING
 void MagnifierPlane::FillStateForTesting(StateForTesting& state) const {
     state.center = mCenter;
     state.windowRect = mWindowRect;
@@ -539,6 +594,7 @@ void MagnifierPlane::FillStateForTesting(StateForTesting& state) const {
                                 mLens.pixels + static_cast<size_t>(mLens.width) * mLens.height);
     }
 }
+#endif
 
 LRESULT CALLBACK MagnifierPlane::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     try {
@@ -589,17 +645,13 @@ LRESULT MagnifierPlane::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         PostQuitMessage(0);
         return 0;
     }
-    if (message == kSetSizeMessage) {
-        double sizePercent = 0.0;
-        std::memcpy(&sizePercent, &wParam, sizeof sizePercent);
-        ApplySize(sizePercent);
-        return 0;
-    }
+#ifdef VESK_HIGHLIGHTS_TESTING
     if (message == kQueryStateMessage) {
         std::lock_guard<std::mutex> lock(mStateForTestingMutex);
         FillStateForTesting(mStateForTesting);
         return 1;
     }
+#endif
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

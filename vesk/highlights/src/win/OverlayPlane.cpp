@@ -109,8 +109,8 @@ bool OverlayPlane::Show(DisplaysPtr displays, std::function<void(POINT)> planeSt
     // The worker keeps the plane alive for its whole run, also when the
     // controller lets go of it while the worker is still starting.
     std::shared_ptr<OverlayPlane> self = shared_from_this();
-    std::thread worker([self, displays, start = std::move(planeStart)]() mutable {
-        self->ThreadFunction(std::move(displays), start);
+    std::thread worker([self, ticket, displays, start = std::move(planeStart)]() mutable {
+        self->ThreadFunction(ticket, std::move(displays), start);
     });
     worker.detach();
     mHandshake.WaitForReport(ticket, kStartWait);
@@ -170,7 +170,7 @@ bool OverlayPlane::RunOnWorkerForTesting(std::function<void()> fn,
 
 // ---- Worker ----
 
-void OverlayPlane::ThreadFunction(DisplaysPtr displays,
+void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
                                   const std::function<void(POINT)>& planeStart) {
     bool reported = false;
     try {
@@ -181,10 +181,10 @@ void OverlayPlane::ThreadFunction(DisplaysPtr displays,
         mDisplays = std::move(displays);
         if (!StartWindow(planeStart)) {
             mHandshake.Update([this] { mActive = false; });
-            mHandshake.Report();
+            mHandshake.Report(ticket);
             return;
         }
-        mHandshake.Report();
+        mHandshake.Report(ticket);
         reported = true;
         RunMessageLoop();
     } catch (const std::exception& error) {
@@ -206,7 +206,7 @@ void OverlayPlane::ThreadFunction(DisplaysPtr displays,
         if (!reported) {
             // A start that failed on an exception must not leave ShowSync
             // waiting for the whole time-out.
-            mHandshake.Report();
+            mHandshake.Report(ticket);
         }
         if (mTraits.endLog != nullptr) {
             spdlog::debug("{}", mTraits.endLog);

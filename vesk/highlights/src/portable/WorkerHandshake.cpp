@@ -1,5 +1,7 @@
 #include <Highlights/WorkerHandshake.h>
 
+#include <algorithm>
+
 namespace Highlights {
 
 std::uint64_t WorkerHandshake::ExpectReport() {
@@ -7,8 +9,8 @@ std::uint64_t WorkerHandshake::ExpectReport() {
     return ++mExpected;
 }
 
-void WorkerHandshake::Report() {
-    Update([this] { mReported = mExpected; });
+void WorkerHandshake::Report(std::uint64_t ticket) {
+    Update([this, ticket] { mReported = std::max(mReported, ticket); });
 }
 
 bool WorkerHandshake::WaitForReport(std::uint64_t ticket, std::chrono::milliseconds timeout) {
