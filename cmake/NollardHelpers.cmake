@@ -27,13 +27,29 @@ function(nollard_library name)
   nollard_target_defaults(${name})
 endfunction()
 
-# nollard_test(<name> [WINDOWS_ONLY] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# True in a build under ThreadSanitizer (the host-tsan preset).
+function(nollard_under_tsan result)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# nollard_test(<name> [WINDOWS_ONLY] [NO_THREADS] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 # A GoogleTest executable registered as one test; on the Windows preset ctest
 # runs it under Wine through the crosscompiling emulator. Tests link the shared
-# helpers of tests/support (<nollard/testing/...>).
+# helpers of tests/support (<nollard/testing/...>). NO_THREADS marks a test
+# whose code under test and test code start no thread and share nothing
+# between threads: ThreadSanitizer has nothing to find there, so the TSan
+# preset does not build it (it still runs on the other presets).
 function(nollard_test name)
-  cmake_parse_arguments(ARG "WINDOWS_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS_ONLY;NO_THREADS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ARG_WINDOWS_ONLY AND NOT WIN32)
+    return()
+  endif()
+  nollard_under_tsan(under_tsan)
+  if(ARG_NO_THREADS AND under_tsan)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
@@ -43,6 +59,11 @@ function(nollard_test name)
     target_link_libraries(${name} PRIVATE nollard_test_support_win)
   endif()
   nollard_target_defaults(${name})
+  if(WIN32)
+    # The Release build optimises the program and libraries fully; the test
+    # code itself needs no more than -O1, which compiles a fifth faster.
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -11,6 +11,7 @@
 //    under the listener lock), beside a bare loop of the same calls.
 //
 // Run with a display, in the project's Wine prefix, while no Nollard runs:
+//   cmake --preset windows -DNOLLARD_BENCHMARKS=ON
 //   cmake --build --preset windows --target nollard_request_timing
 //   DISPLAY=:N scripts/wine-exec build/windows/bench/nollard/nollard_request_timing.exe [pairs]
 // (pairs: key presses per phase, 2000 by default).

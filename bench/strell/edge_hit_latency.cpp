@@ -15,6 +15,7 @@
 // the machine) into memory shared with this process.
 //
 // Run with a display, in the project's Wine prefix:
+//   cmake --preset windows -DNOLLARD_BENCHMARKS=ON
 //   cmake --build --preset windows --target strell_edge_hit_latency
 //   DISPLAY=:N scripts/wine-exec build/windows/bench/strell/strell_edge_hit_latency.exe [samples]
 // (samples: hits per measurement, 2000 by default).
