@@ -125,6 +125,7 @@ void MagnifierLens::ReleaseBuffers() noexcept {
     mUpscaled.Release();
     mFrameMask.Release();
     mWork.Release();
+    mUpscaler.StopHelpers();
 }
 
 void MagnifierLens::DrawFrame(int ringWidth, bool roundLens, uint32_t colorRef,
@@ -251,7 +252,11 @@ void MagnifierLens::Render(const ImageBitsRef& capture, int captureLeft, int cap
     if (mMode == kLensModeBilinear || mMode == kLensModeBicubic) {
         GraphicUtils::Scale(mMode, lens, mWork, 0, 0, d, d);
     } else if (mMode == kLensModeUpscale2x && roundLens) {
-        if (mUpscaled.Upscale2x(mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)) {
+        const bool upscaled =
+            mReferenceUpscale
+                ? mUpscaled.Upscale2x(mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)
+                : mUpscaler.Upscale2x(mUpscaled, mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork);
+        if (upscaled) {
             lens.Clear();
             lens.CopyCenteredFrom(0, 0, mUpscaled);
         }
