@@ -36,6 +36,29 @@ void Upscaler::SetThreads(int threads) noexcept {
     }
 }
 
+BandWorkers* Upscaler::Workers() noexcept {
+    if (mThreads > 1 && !mWorkers) {
+        try {
+            mWorkers = std::make_unique<BandWorkers>(mThreads);
+        } catch (const std::bad_alloc&) {
+            // Runs on the calling thread alone.
+        }
+    }
+    return mWorkers && mWorkers->Threads() > 1 ? mWorkers.get() : nullptr;
+}
+
+void Upscaler::RunBands(int32_t count, int32_t minRows,
+                        const std::function<void(int32_t first, int32_t end)>& task) noexcept {
+    BandWorkers* workers = static_cast<int64_t>(count) >= static_cast<int64_t>(minRows) * mThreads
+                               ? Workers()
+                               : nullptr;
+    if (workers == nullptr) {
+        task(0, count);
+        return;
+    }
+    workers->Run(count, task);
+}
+
 void Upscaler::StopHelpers() noexcept {
     mWorkers.reset();
 }
@@ -50,25 +73,18 @@ bool Upscaler::Upscale2x(ImageBitsRef& result, const ImageBitsRef& src, int32_t 
         UsesWideKernels() ? EdgeKernels::WideKernels() : EdgeKernels::BaselineKernels();
     EdgeKernels::ClearFrameRows(diagonals);
     EdgeKernels::ClearFrameRows(result);
-    const bool share = mThreads > 1 && static_cast<int64_t>(w) * h >= kShareFromPixels;
-    if (share && !mWorkers) {
-        try {
-            mWorkers = std::make_unique<BandWorkers>(mThreads);
-        } catch (const std::bad_alloc&) {
-            // Runs on the calling thread alone.
-        }
-    }
-    if (!share || !mWorkers) {
+    BandWorkers* workers = static_cast<int64_t>(w) * h >= kShareFromPixels ? Workers() : nullptr;
+    if (workers == nullptr) {
         kernels.diagonalRows(diagonals, small, w, 0, h);
         kernels.axisRows(result, small, diagonals, w, 0, h);
         return true;
     }
     // Every diagonal row must be there before the axis pass reads it: the
     // first run returns only when all its bands are done.
-    mWorkers->Run(h, [&](int32_t first, int32_t end) {
+    workers->Run(h, [&](int32_t first, int32_t end) {
         kernels.diagonalRows(diagonals, small, w, first, end);
     });
-    mWorkers->Run(h, [&](int32_t first, int32_t end) {
+    workers->Run(h, [&](int32_t first, int32_t end) {
         kernels.axisRows(result, small, diagonals, w, first, end);
     });
     return true;

@@ -44,8 +44,9 @@ public:
     // The threads a frame's upscale uses, the calling thread included; 0
     // (the default) for GraphicUtils::Upscaler::DefaultThreads().
     void SetUpscaleThreads(int threads) noexcept { mUpscaler.SetThreads(threads); }
-    // Frames upscaled by the plain routine (ImageBitsRef::Upscale2x: one
-    // thread, baseline vectors), the reference the fast upscale is held to.
+    // Frames drawn as they were before the fast upscale: the plain routine
+    // (ImageBitsRef::Upscale2x: one thread, baseline vectors) and the whole
+    // lens on the calling thread; the reference the fast path is held to.
     void UseReferenceUpscale(bool reference) noexcept { mReferenceUpscale = reference; }
     // A divider below 1 becomes kLensDivider.
     void SetDivider(int divider) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <GraphicUtils/BandWorkers.h>
@@ -43,10 +44,20 @@ public:
     bool Upscale2x(ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y, int32_t w,
                    int32_t h, ImageBitsRef& small, ImageBitsRef& work) noexcept;
 
+    // Runs task(first, end) over bands of rows 0 ... count - 1 on the
+    // upscaler's threads (see BandWorkers::Run), for the work around an
+    // upscale; on the calling thread alone when count is below minRows per
+    // thread or no helpers can be started.
+    void RunBands(int32_t count, int32_t minRows,
+                  const std::function<void(int32_t first, int32_t end)>& task) noexcept;
+
     // Stops the helper threads; the next large upscale starts them again.
     void StopHelpers() noexcept;
 
 private:
+    // The helpers, started when first wanted; null when none can be.
+    BandWorkers* Workers() noexcept;
+
     int mThreads;
     bool mWideAllowed = true;
     std::unique_ptr<BandWorkers> mWorkers;
