@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPicture.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -29,34 +31,8 @@ using GraphicUtils::ImageBitsRef;
 constexpr int32_t kScreenWidth = 3840;
 constexpr int32_t kScreenHeight = 2160;
 
-// A picture with edges, gradients and noise, so that the upscale takes every
-// branch of its direction choice.
-ImageBits Picture(int32_t width, int32_t height) {
-    ImageBits image;
-    image.width = width;
-    image.height = height;
-    image.Allocate();
-    uint32_t state = 1;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            const uint32_t blue = ((x / 16 + y / 16) % 2) != 0 ? 220u : 30u;
-            const uint32_t green = static_cast<uint32_t>(x + y) & 0xFFu;
-            const uint32_t red = (state >> 24) / 8 + 100;
-            image.pixels[static_cast<size_t>(y) * width + x] =
-                0xFF000000u | red << 16 | green << 8 | blue;
-        }
-    }
-    return image;
-}
-
-ImageBits Blank(int32_t width, int32_t height) {
-    ImageBits image;
-    image.width = width;
-    image.height = height;
-    image.Allocate();
-    return image;
-}
+using GraphicsBench::Blank;
+using GraphicsBench::Picture;
 
 void SetPixelRate(benchmark::State& state, int64_t pixels) {
     state.SetBytesProcessed(state.iterations() * pixels * 4);
