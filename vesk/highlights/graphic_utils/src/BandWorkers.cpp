@@ -4,10 +4,20 @@
 
 namespace GraphicUtils {
 
+namespace {
+
+// Pieces per thread: a thread that the system keeps waiting leaves its
+// pieces to the others instead of holding up the whole run.
+constexpr int kPiecesPerThread = 4;
+
+constexpr uint64_t kPieceMask = 0xFFFFFFFFu;
+
+}  // namespace
+
 BandWorkers::BandWorkers(int threads) {
     for (int index = 1; index < threads; ++index) {
         try {
-            mHelpers.emplace_back([this, index] { HelperLoop(index); });
+            mHelpers.emplace_back([this] { HelperLoop(); });
         } catch (const std::system_error&) {
             break;
         }
@@ -25,41 +35,64 @@ BandWorkers::~BandWorkers() {
     }
 }
 
-void BandWorkers::Band(int32_t count, int index, int bands, int32_t& first, int32_t& end) noexcept {
-    first = static_cast<int32_t>(static_cast<int64_t>(count) * index / bands);
-    end = static_cast<int32_t>(static_cast<int64_t>(count) * (index + 1) / bands);
-}
-
 void BandWorkers::Run(int32_t count,
                       const std::function<void(int32_t first, int32_t end)>& task) noexcept {
     if (count <= 0) {
         return;
     }
-    const int bands = count < Threads() ? static_cast<int>(count) : Threads();
-    if (bands > 1) {
+    const int64_t wanted = static_cast<int64_t>(Threads()) * kPiecesPerThread;
+    const int32_t pieces = static_cast<int32_t>(count < wanted ? count : wanted);
+    if (pieces == 1 || mHelpers.empty()) {
+        task(0, count);
+        return;
+    }
+    uint32_t round;
+    {
         std::lock_guard<std::mutex> lock(mMutex);
+        round = ++mRound;
         mTask = &task;
         mCount = count;
-        mBands = bands;
-        mPending = bands - 1;
-        ++mRound;
+        mPieces = pieces;
+        mFinished = 0;
+        mTicket.store(static_cast<uint64_t>(round) << 32, std::memory_order_release);
     }
-    if (bands > 1) {
-        mStart.notify_all();
+    mStart.notify_all();
+    TakePieces(round, task, count, pieces);
+    std::unique_lock<std::mutex> lock(mMutex);
+    mDone.wait(lock, [this, pieces] { return mFinished == pieces; });
+}
+
+void BandWorkers::TakePieces(uint32_t round, const std::function<void(int32_t, int32_t)>& task,
+                             int32_t count, int32_t pieces) noexcept {
+    int32_t finished = 0;
+    uint64_t ticket = mTicket.load(std::memory_order_acquire);
+    for (;;) {
+        // A ticket of another round, or none left: this thread is done. The
+        // round's task stays valid while one of its pieces is unfinished.
+        if ((ticket >> 32) != round || static_cast<int32_t>(ticket & kPieceMask) >= pieces) {
+            break;
+        }
+        if (!mTicket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+            continue;
+        }
+        const int64_t piece = static_cast<int64_t>(ticket & kPieceMask);
+        task(static_cast<int32_t>(count * piece / pieces),
+             static_cast<int32_t>(count * (piece + 1) / pieces));
+        ++finished;
+        ticket = mTicket.load(std::memory_order_acquire);
     }
-    int32_t first;
-    int32_t end;
-    Band(count, 0, bands, first, end);
-    task(first, end);
-    if (bands > 1) {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mDone.wait(lock, [this] { return mPending == 0; });
-        mTask = nullptr;
+    if (finished > 0) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFinished += finished;
+        if (mFinished == pieces) {
+            mDone.notify_one();
+        }
     }
 }
 
-void BandWorkers::HelperLoop(int index) noexcept {
-    uint64_t seen = 0;
+void BandWorkers::HelperLoop() noexcept {
+    uint32_t seen = 0;
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mStart.wait(lock, [this, seen] { return mStop || mRound != seen; });
@@ -67,19 +100,12 @@ void BandWorkers::HelperLoop(int index) noexcept {
             return;
         }
         seen = mRound;
-        if (index >= mBands) {
-            continue;
-        }
         const auto* task = mTask;
-        int32_t first;
-        int32_t end;
-        Band(mCount, index, mBands, first, end);
+        const int32_t count = mCount;
+        const int32_t pieces = mPieces;
         lock.unlock();
-        (*task)(first, end);
+        TakePieces(seen, *task, count, pieces);
         lock.lock();
-        if (--mPending == 0) {
-            mDone.notify_one();
-        }
     }
 }
 

@@ -127,8 +127,8 @@ TEST(Upscaler, Upscale2x_RequestsTheReferenceRefuses_AreRefused) {
     EXPECT_FALSE(upscaler.Upscale2x(b.result, src, 0, 0, 8, 8, b.small, b.result)) << "aliasing";
 }
 
-// Every row is handed out exactly once, in bands, whatever the count, and
-// again on every later run of the same helpers.
+// Every row is handed out exactly once, in at most a few bands per thread,
+// whatever the count, and again on every later run of the same helpers.
 TEST(BandWorkers, Run_Counts_CoverEveryRowOnce) {
     for (int threads : {1, 2, 3, 5}) {
         BandWorkers workers(threads);
@@ -147,7 +147,8 @@ TEST(BandWorkers, Run_Counts_CoverEveryRowOnce) {
                     ASSERT_EQ(seen[static_cast<size_t>(row)].load(), 1)
                         << "row " << row << " of " << count << ", threads " << threads;
                 }
-                EXPECT_EQ(bands.load(), count == 0 ? 0 : std::min(count, threads));
+                EXPECT_LE(bands.load(), count);
+                EXPECT_LE(bands.load(), 4 * threads);
             }
         }
     }
