@@ -1,14 +1,22 @@
 // Throughput of the software image routines beside memcpy of the same output
 // bytes, measured in the same run. Sizes follow the magnifier: a work square of
 // d pixels is upscaled into a (2d + 6)-pixel result whose centre becomes the
-// lens; d = 1083 is the lens at 100% on a 3840 x 2160 monitor. The fills and
-// blits run over a whole 4K screen, as the vignette's dimming layer does.
+// lens; d = 203 is the default lens, d = 543 the lens at 100% on a 1080-pixel
+// monitor and d = 1083 on a 2160-pixel one. The whole lens frame and the
+// upscale run twice: the reference (ImageBitsRef::Upscale2x, one thread,
+// baseline vectors) and the fast upscale (GraphicUtils::Upscaler) with one
+// thread and with the threads the plane uses. The fills and blits run over a
+// whole 4K screen, as the vignette's dimming layer does.
 #include <GraphicUtils/Canvas.h>
 #include <GraphicUtils/ImageBits.h>
 #include <GraphicUtils/PixelFill.h>
 #include <GraphicUtils/Scale.h>
+#include <GraphicUtils/Upscaler.h>
+#include <Highlights/MagnifierLens.h>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchPicture.h"
 
 #include <cstdint>
 #include <cstring>
@@ -23,34 +31,8 @@ using GraphicUtils::ImageBitsRef;
 constexpr int32_t kScreenWidth = 3840;
 constexpr int32_t kScreenHeight = 2160;
 
-// A picture with edges, gradients and noise, so that the upscale takes every
-// branch of its direction choice.
-ImageBits Picture(int32_t width, int32_t height) {
-    ImageBits image;
-    image.width = width;
-    image.height = height;
-    image.Allocate();
-    uint32_t state = 1;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            state = state * 1103515245u + 12345u;
-            const uint32_t blue = ((x / 16 + y / 16) % 2) != 0 ? 220u : 30u;
-            const uint32_t green = static_cast<uint32_t>(x + y) & 0xFFu;
-            const uint32_t red = (state >> 24) / 8 + 100;
-            image.pixels[static_cast<size_t>(y) * width + x] =
-                0xFF000000u | red << 16 | green << 8 | blue;
-        }
-    }
-    return image;
-}
-
-ImageBits Blank(int32_t width, int32_t height) {
-    ImageBits image;
-    image.width = width;
-    image.height = height;
-    image.Allocate();
-    return image;
-}
+using GraphicsBench::Blank;
+using GraphicsBench::Picture;
 
 void SetPixelRate(benchmark::State& state, int64_t pixels) {
     state.SetBytesProcessed(state.iterations() * pixels * 4);
@@ -71,6 +53,7 @@ void BM_Memcpy(benchmark::State& state) {
     SetPixelRate(state, state.range(0));
 }
 
+// The reference upscale.
 void BM_Upscale2x(benchmark::State& state) {
     const int32_t d = static_cast<int32_t>(state.range(0));
     ImageBits work = Picture(d, d);
@@ -83,6 +66,26 @@ void BM_Upscale2x(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
+    SetPixelRate(state, static_cast<int64_t>(result.width) * result.height);
+}
+
+// The fast upscale: arguments d, threads (0: the plane's), wide kernels (0, 1).
+void BM_Upscaler(benchmark::State& state) {
+    const int32_t d = static_cast<int32_t>(state.range(0));
+    GraphicUtils::Upscaler upscaler(static_cast<int>(state.range(1)));
+    upscaler.SetWideKernels(state.range(2) != 0);
+    ImageBits work = Picture(d, d);
+    ImageBits small;
+    ImageBits scratch;
+    ImageBits result;
+    small.AllocateUpscaleBuffers(scratch, result, d, d);
+    for (auto _ : state) {
+        const bool ok = upscaler.Upscale2x(result, work, 0, 0, d, d, small, scratch);
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = upscaler.Threads();
+    state.counters["wide"] = upscaler.UsesWideKernels() ? 1 : 0;
     SetPixelRate(state, static_cast<int64_t>(result.width) * result.height);
 }
 
@@ -111,40 +114,37 @@ void BM_ScaleBicubic(benchmark::State& state) {
     SetPixelRate(state, static_cast<int64_t>(lens.width) * lens.height);
 }
 
-// One whole magnifier frame for a work square of d pixels: cut the square
-// from a screen capture, upscale it, centre it in the lens, cut the lens to
-// a circle and lay the ring frame over it.
-void BM_MagnifierFrame(benchmark::State& state) {
+// One whole magnifier frame (MagnifierLens::Render) for a work square of d
+// pixels: cut the square from a screen capture, upscale it, centre it in the
+// lens, cut the lens to a circle and lay the ring frame over it. Each frame
+// is at a new position, so nothing of an earlier one can be reused.
+// Arguments: d, threads (0: the plane's; -1: the reference upscale).
+void BM_LensFrame(benchmark::State& state) {
     const int32_t d = static_cast<int32_t>(state.range(0));
-    const int32_t diameter = 2 * (d - 3) + 1;
-    const int32_t c = diameter >> 1;
-    ImageBits capture = Picture(kScreenWidth, kScreenHeight);
-    ImageBits work = Blank(d, d);
-    ImageBits small;
-    ImageBits scratch;
-    ImageBits upscaled;
-    small.AllocateUpscaleBuffers(scratch, upscaled, d, d);
-    ImageBits lens = Blank(diameter, diameter);
-    ImageBits frame = Blank(diameter, diameter);
-    Canvas ring(frame, 0, 0xFF000000u);
-    ring.FillCircle(c, c, c);
-    ring.drawColor = 0xFF2080F0u;
-    ring.FillCircle(c, c, c - 4);
-    ring.drawColor = 0;
-    ring.FillCircle(c, c, c - 8);
-    const int32_t e = (c + c - 6) >> 1;
+    const int threads = static_cast<int>(state.range(1));
+    static const ImageBits capture = Picture(kScreenWidth, kScreenHeight);
+    Highlights::MagnifierLens lens;
+    lens.UseReferenceUpscale(threads < 0);
+    lens.SetUpscaleThreads(threads < 0 ? 1 : threads);
+    // The geometry step turns a diameter of 2 (d - 3) into this work square.
+    lens.SetDiameter(2 * (d - 3));
+    lens.ApplyGeometry();
+    if (lens.WorkSize() != d || !lens.AllocateBuffers()) {
+        state.SkipWithError("lens buffers");
+        return;
+    }
+    ImageBits bitmap = Blank(lens.Diameter(), lens.Diameter());
+    lens.DrawFrame(Highlights::kLensRingWidth, true, 0x0020A0F0u, kScreenHeight);
+    int32_t step = 0;
     for (auto _ : state) {
-        work.CopyRectFrom(0, 0, capture, 100, 100, d, d);
-        upscaled.Upscale2x(work, 0, 0, d, d, small, scratch);
-        lens.Clear();
-        lens.CopyCenteredFrom(0, 0, upscaled);
-        Canvas mask(lens, 0, 0xFF000000u);
-        mask.ClearOutsideRect(c - e, c - e, c + e, c + e);
-        mask.SmoothCircle(c, c, e, true, true);
-        lens.AlphaBlitFrom(0, 0, frame, 0, 0, diameter, diameter);
+        const int32_t x = 1200 + (step % 7) * 37;
+        const int32_t y = 1100 + (step % 5) * 41;
+        ++step;
+        lens.Render(capture, 0, kScreenHeight, x, y, true, bitmap);
+        benchmark::DoNotOptimize(bitmap.pixels);
         benchmark::ClobberMemory();
     }
-    SetPixelRate(state, static_cast<int64_t>(diameter) * diameter);
+    SetPixelRate(state, static_cast<int64_t>(bitmap.width) * bitmap.height);
 }
 
 void BM_FillPixels(benchmark::State& state) {
@@ -235,17 +235,37 @@ constexpr int64_t LensOutput(int64_t d) {
     return (2 * d + 1) * (2 * d + 1);
 }
 
-BENCHMARK(BM_Upscale2x)->Arg(200)->Arg(400)->Arg(800)->Arg(1083)->Unit(benchmark::kMillisecond);
+// The frame, today's path beside the fast one, and memcpy of the lens's bytes.
+void LensArguments(benchmark::internal::Benchmark* bench) {
+    for (int64_t d : {203, 543, 1083}) {
+        for (int64_t threads : {-1, 1, 0}) {
+            bench->Args({d, threads});
+        }
+    }
+}
+BENCHMARK(BM_LensFrame)->Apply(LensArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy)
-    ->Arg(UpscaleOutput(200))
-    ->Arg(UpscaleOutput(400))
-    ->Arg(UpscaleOutput(800))
+    ->Arg(LensOutput(203))
+    ->Arg(LensOutput(543))
+    ->Arg(LensOutput(1083))
+    ->Unit(benchmark::kMillisecond);
+
+// The upscale alone: the reference, then the fast one with baseline and wide
+// kernels on one thread and on the plane's threads.
+BENCHMARK(BM_Upscale2x)->Arg(203)->Arg(543)->Arg(1083)->Unit(benchmark::kMillisecond);
+void UpscalerArguments(benchmark::internal::Benchmark* bench) {
+    for (int64_t d : {203, 543, 1083}) {
+        bench->Args({d, 1, 0})->Args({d, 1, 1})->Args({d, 0, 1});
+    }
+}
+BENCHMARK(BM_Upscaler)->Apply(UpscalerArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Memcpy)
+    ->Arg(UpscaleOutput(203))
+    ->Arg(UpscaleOutput(543))
     ->Arg(UpscaleOutput(1083))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleBilinear)->Arg(200)->Arg(400)->Arg(800)->Arg(1083)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleBilinear)->Arg(203)->Arg(543)->Arg(1083)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaleBicubic)->Arg(1083)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memcpy)->Arg(LensOutput(1083))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MagnifierFrame)->Arg(203)->Arg(1083)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPixelsRect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clear)->Unit(benchmark::kMillisecond);

@@ -368,5 +368,83 @@ TEST(MagnifierLensTest, SizeZero_BuildsNothing) {
     EXPECT_EQ(one.pixels[0], 0x12345678u);
 }
 
+// A capture with edges, gradients, flat areas and noise in every byte
+// (alpha included: a screen copy's alpha bytes are whatever the driver left).
+ImageBits BusyCapture(int width, int height) {
+    ImageBits capture = Image(width, height);
+    uint32_t state = 5;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            uint32_t pixel;
+            if (x < width / 3 && y < height / 2) {
+                pixel = 0xFF808080u;
+            } else if (x > 2 * width / 3) {
+                pixel = state;
+            } else {
+                const uint32_t blue = ((x / 8 + y / 8) % 2) != 0 ? 220u : 30u;
+                const uint32_t green = static_cast<uint32_t>(3 * x + y) & 0xFFu;
+                pixel = (state & 0xFF000000u) | ((state >> 8) & 0x3Fu) << 16 | green << 8 | blue;
+            }
+            capture.pixels[static_cast<size_t>(y) * width + x] = pixel;
+        }
+    }
+    return capture;
+}
+
+// Frame by frame, the lens with the fast upscale (split over threads, wide
+// vectors where the processor has them) gives every pixel of the lens with
+// the reference upscale, over moves that reach the capture's edges and
+// corners, hang over them and leave the capture altogether.
+TEST(MagnifierLensTest, Render_FastUpscale_MatchesTheReferenceFrameByFrame) {
+    const int left = 100;
+    const int top = 50;
+    const int width = 200;
+    const int height = 150;
+    const ImageBits capture = BusyCapture(width, height);
+    const int right = left + width - 1;
+    const int bottom = top + height - 1;
+    // Sizes 10, 20 and 30 on a 1080-pixel monitor: work squares 57, 111 and
+    // 165, the last taller than the capture.
+    for (double size : {10.0, 20.0, 30.0}) {
+        BuiltLens fast(1920, 1080, size, true, kColorRef);
+        BuiltLens reference(1920, 1080, size, true, kColorRef);
+        ASSERT_FALSE(fast.bitmap.IsEmpty()) << size;
+        fast.lens.SetUpscaleThreads(3);
+        reference.lens.UseReferenceUpscale(true);
+        const int half = fast.lens.WorkSize() / 2;
+        std::vector<std::pair<int, int>> moves = {
+            {left + width / 2, top + height / 2},
+            {left, top},
+            {right, top},
+            {right, bottom},
+            {left, bottom},
+            {left + half, top + half},
+            {right - half, bottom - half},
+            {left - half - 1, top + height / 2},
+            {right + half + 1, top + height / 2},
+            {left + width / 2, bottom + half + 1},
+            {left - 3 * width, top - 3 * height},
+        };
+        // Pixel by pixel across the right and bottom edges, where a square
+        // that hangs over stops one column or row short of the capture.
+        for (int step = -1; step <= 1; ++step) {
+            moves.emplace_back(right - half + step, top + height / 3);
+            moves.emplace_back(left + width / 3, bottom - half + step);
+            moves.emplace_back(left + half + step, top + half + step);
+        }
+        for (const auto& [x, y] : moves) {
+            fast.lens.Render(capture, left, top + height, x, y, true, fast.bitmap);
+            reference.lens.Render(capture, left, top + height, x, y, true, reference.bitmap);
+            const size_t count = static_cast<size_t>(fast.bitmap.width) * fast.bitmap.height;
+            size_t differing = 0;
+            for (size_t n = 0; n < count; ++n) {
+                differing += fast.bitmap.pixels[n] != reference.bitmap.pixels[n];
+            }
+            EXPECT_EQ(differing, 0u) << "size " << size << ", centre " << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Highlights

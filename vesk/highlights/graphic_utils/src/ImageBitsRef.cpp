@@ -76,14 +76,30 @@ void ImageBitsRef::Attach(int32_t newWidth, int32_t newHeight, uint32_t* newPixe
 }
 
 void ImageBitsRef::Clear() noexcept {
+    ClearRows(0, height);
+}
+
+void ImageBitsRef::ClearRows(int32_t firstRow, int32_t endRow) noexcept {
     if (IsEmpty()) {
         return;
     }
-    std::memset(pixels, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+    const int32_t first = std::max(firstRow, 0);
+    const int32_t end = std::min(endRow, height);
+    if (first >= end) {
+        return;
+    }
+    std::memset(pixels + static_cast<size_t>(first) * static_cast<size_t>(width), 0,
+                static_cast<size_t>(width) * static_cast<size_t>(end - first) * 4u);
 }
 
 bool ImageBitsRef::CopyRectFrom(int32_t dstX, int32_t dstY, const ImageBitsRef& src, int32_t srcX,
                                 int32_t srcY, int32_t w, int32_t h) noexcept {
+    return CopyRectRows(dstX, dstY, src, srcX, srcY, w, h, 0, height);
+}
+
+bool ImageBitsRef::CopyRectRows(int32_t dstX, int32_t dstY, const ImageBitsRef& src, int32_t srcX,
+                                int32_t srcY, int32_t w, int32_t h, int32_t firstRow,
+                                int32_t endRow) noexcept {
     Transfer t;
     if (!PlanTransfer(*this, dstX, dstY, src, srcX, srcY, w, h, t)) {
         return false;
@@ -92,7 +108,9 @@ bool ImageBitsRef::CopyRectFrom(int32_t dstX, int32_t dstY, const ImageBitsRef& 
         return true;
     }
     const size_t rowBytes = static_cast<size_t>(t.columns) * 4u;
-    for (int64_t k = 0; k < t.rows; ++k) {
+    const int64_t firstK = std::max<int64_t>(0, static_cast<int64_t>(firstRow) - dstY);
+    const int64_t endK = std::min<int64_t>(t.rows, static_cast<int64_t>(endRow) - dstY);
+    for (int64_t k = firstK; k < endK; ++k) {
         // memmove: the source may be this very image.
         std::memmove(RowAt(*this, dstX, dstY + k), RowAt(src, srcX, srcY + k), rowBytes);
     }
@@ -101,11 +119,19 @@ bool ImageBitsRef::CopyRectFrom(int32_t dstX, int32_t dstY, const ImageBitsRef& 
 
 bool ImageBitsRef::AlphaBlitFrom(int32_t dstX, int32_t dstY, const ImageBitsRef& src, int32_t srcX,
                                  int32_t srcY, int32_t w, int32_t h) noexcept {
+    return AlphaBlitRows(dstX, dstY, src, srcX, srcY, w, h, 0, height);
+}
+
+bool ImageBitsRef::AlphaBlitRows(int32_t dstX, int32_t dstY, const ImageBitsRef& src, int32_t srcX,
+                                 int32_t srcY, int32_t w, int32_t h, int32_t firstRow,
+                                 int32_t endRow) noexcept {
     Transfer t;
     if (!PlanTransfer(*this, dstX, dstY, src, srcX, srcY, w, h, t)) {
         return false;
     }
-    for (int64_t k = 0; k < t.rows && t.columns > 0; ++k) {
+    const int64_t firstK = std::max<int64_t>(0, static_cast<int64_t>(firstRow) - dstY);
+    const int64_t endK = std::min<int64_t>(t.rows, static_cast<int64_t>(endRow) - dstY);
+    for (int64_t k = firstK; k < endK && t.columns > 0; ++k) {
         const uint32_t* from = RowAt(src, srcX, srcY + k);
         uint32_t* to = RowAt(*this, dstX, dstY + k);
         for (int64_t n = 0; n < t.columns; ++n) {
@@ -122,6 +148,11 @@ bool ImageBitsRef::AlphaBlitFrom(int32_t dstX, int32_t dstY, const ImageBitsRef&
 }
 
 bool ImageBitsRef::CopyCenteredFrom(int32_t dstX, int32_t dstY, const ImageBitsRef& src) noexcept {
+    return CopyCenteredRows(dstX, dstY, src, 0, height);
+}
+
+bool ImageBitsRef::CopyCenteredRows(int32_t dstX, int32_t dstY, const ImageBitsRef& src,
+                                    int32_t firstRow, int32_t endRow) noexcept {
     if (dstX < 0 || dstY < 0 || IsEmpty() || src.IsEmpty()) {
         return false;
     }
@@ -137,9 +168,9 @@ bool ImageBitsRef::CopyCenteredFrom(int32_t dstX, int32_t dstY, const ImageBitsR
     const int64_t fromX = ((sw - 5) >> 1) - ((cw + 1) >> 1) + 3;
     const int64_t fromY = ((sh - 5) >> 1) - ((ch + 1) >> 1) + 3;
     // Every value is within a few pixels of the two images' 32-bit sizes.
-    return CopyRectFrom(static_cast<int32_t>(toX), static_cast<int32_t>(toY), src,
+    return CopyRectRows(static_cast<int32_t>(toX), static_cast<int32_t>(toY), src,
                         static_cast<int32_t>(fromX), static_cast<int32_t>(fromY),
-                        static_cast<int32_t>(cw), static_cast<int32_t>(ch));
+                        static_cast<int32_t>(cw), static_cast<int32_t>(ch), firstRow, endRow);
 }
 
 }  // namespace GraphicUtils

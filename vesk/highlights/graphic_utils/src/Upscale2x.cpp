@@ -1,6 +1,8 @@
 #include <GraphicUtils/EdgeDirected.h>
 #include <GraphicUtils/ImageBitsRef.h>
 
+#include "EdgeDirectedKernels.h"
+
 namespace GraphicUtils {
 
 namespace {
@@ -11,9 +13,12 @@ bool HasSize(const ImageBitsRef& image, int64_t w, int64_t h) noexcept {
 
 }  // namespace
 
-bool ImageBitsRef::Upscale2x(const ImageBitsRef& src, int32_t x, int32_t y, int32_t w, int32_t h,
-                             ImageBitsRef& small, ImageBitsRef& work) noexcept {
-    if (IsEmpty() || src.IsEmpty() || small.IsEmpty() || work.IsEmpty()) {
+namespace EdgeKernels {
+
+bool PrepareUpscale(const ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
+                    int32_t w, int32_t h, ImageBitsRef& small, const ImageBitsRef& work,
+                    ImageBitsRef& diagonals) noexcept {
+    if (result.IsEmpty() || src.IsEmpty() || small.IsEmpty() || work.IsEmpty()) {
         return false;
     }
     if (w < 1 || h < 1) {
@@ -22,7 +27,7 @@ bool ImageBitsRef::Upscale2x(const ImageBitsRef& src, int32_t x, int32_t y, int3
     const int64_t bigW = 2 * static_cast<int64_t>(w) + 6;
     const int64_t bigH = 2 * static_cast<int64_t>(h) + 6;
     if (!HasSize(small, static_cast<int64_t>(w) + 6, static_cast<int64_t>(h) + 6) ||
-        !HasSize(*this, bigW, bigH) || !HasSize(work, bigW, bigH)) {
+        !HasSize(result, bigW, bigH) || !HasSize(work, bigW, bigH)) {
         return false;
     }
     const int64_t probeX = static_cast<int64_t>(x) + 6;
@@ -32,7 +37,8 @@ bool ImageBitsRef::Upscale2x(const ImageBitsRef& src, int32_t x, int32_t y, int3
     }
     // The work images are separate buffers; an overlap would read pixels
     // while they are being rewritten.
-    if (small.pixels == pixels || work.pixels == pixels || small.pixels == work.pixels) {
+    if (small.pixels == result.pixels || work.pixels == result.pixels ||
+        small.pixels == work.pixels) {
         return false;
     }
 
@@ -43,8 +49,18 @@ bool ImageBitsRef::Upscale2x(const ImageBitsRef& src, int32_t x, int32_t y, int3
 
     // The diagonal pixels go to the front of work, as a (w + 6) x (h + 6)
     // image framed like small; the axis pass then writes the whole result.
-    ImageBitsRef diagonals;
     diagonals.Attach(small.width, small.height, work.pixels);
+    return true;
+}
+
+}  // namespace EdgeKernels
+
+bool ImageBitsRef::Upscale2x(const ImageBitsRef& src, int32_t x, int32_t y, int32_t w, int32_t h,
+                             ImageBitsRef& small, ImageBitsRef& work) noexcept {
+    ImageBitsRef diagonals;
+    if (!EdgeKernels::PrepareUpscale(*this, src, x, y, w, h, small, work, diagonals)) {
+        return false;
+    }
     InterpolateDiagonals(diagonals, small, w, h);
     InterpolateAxes(*this, small, diagonals, w, h);
     return true;

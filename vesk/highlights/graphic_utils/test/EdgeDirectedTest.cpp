@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/EdgeDirectedKernels.h"
 #include "TestImages.h"
 
 namespace {
@@ -88,10 +89,14 @@ TEST(EdgeDirected, CombineDirections_RatioAroundOnePointOneFive) {
     }
 }
 
-TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
-    // Every pair of gradient sums inside and just outside the 1.15 band, with
-    // estimates drawn from their whole range; includes the largest products.
+// Every pair of gradient sums inside and just outside the 1.15 band, with
+// estimates drawn from their whole range; includes the largest products.
+struct SweepCases {
+    SweepCases();
     std::vector<uint16_t> g1, e1, g2, e2;
+};
+
+SweepCases::SweepCases() {
     uint32_t state = 7;
     const auto next = [&state](uint32_t bound) {
         state = state * 1103515245u + 12345u;
@@ -113,9 +118,14 @@ TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
             e2.push_back(estimateFor(b, a));
         }
     }
-    std::vector<uint8_t> out(g1.size());
-    GraphicUtils::CombineDirectionsBatch(g1.data(), e1.data(), g2.data(), e2.data(),
-                                         static_cast<int32_t>(g1.size()), out.data());
+}
+
+// Compares a batch's bytes with the scalar rule for every case.
+void ExpectSweepMatchesTheRule(const SweepCases& cases, const std::vector<uint8_t>& out) {
+    const auto& g1 = cases.g1;
+    const auto& e1 = cases.e1;
+    const auto& g2 = cases.g2;
+    const auto& e2 = cases.e2;
     size_t mismatches = 0;
     for (size_t n = 0; n < g1.size(); ++n) {
         if (out[n] != CombineDirections(g1[n], e1[n], g2[n], e2[n]) && ++mismatches <= 5) {
@@ -126,6 +136,28 @@ TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
     }
     EXPECT_EQ(mismatches, 0u) << "of " << g1.size() << " cases";
     EXPECT_GT(g1.size(), 100000u);
+}
+
+TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
+    const SweepCases cases;
+    std::vector<uint8_t> out(cases.g1.size());
+    GraphicUtils::CombineDirectionsBatch(cases.g1.data(), cases.e1.data(), cases.g2.data(),
+                                         cases.e2.data(), static_cast<int32_t>(out.size()),
+                                         out.data());
+    ExpectSweepMatchesTheRule(cases, out);
+}
+
+// The same batch built for AVX2, which the fast upscale runs where it can.
+TEST(EdgeDirected, CombineDirectionsBatch_WideKernels_MatchTheScalarRule) {
+    if (!GraphicUtils::EdgeKernels::WideKernelsSupported()) {
+        GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    const SweepCases cases;
+    std::vector<uint8_t> out(cases.g1.size());
+    GraphicUtils::EdgeKernels::WideKernels().combineBatch(
+        cases.g1.data(), cases.e1.data(), cases.g2.data(), cases.e2.data(),
+        static_cast<int32_t>(out.size()), out.data());
+    ExpectSweepMatchesTheRule(cases, out);
 }
 
 // A 4 x 4 window with 255 in the odd columns and 0, 255, 255, 0 down its main

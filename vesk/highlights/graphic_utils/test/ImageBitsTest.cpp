@@ -284,4 +284,83 @@ TEST(ImageBits, AllocateUpscaleBuffers_SizesTheThreeBuffers) {
     EXPECT_TRUE(result.IsEmpty());
 }
 
+// Calls over bands of destination rows that cover the image write and return
+// what the whole call does, for transfers clipped on every side, shifted, or
+// rejected; bands of one row, uneven bands and bands reaching past the image.
+TEST(ImageBitsRef, RowBands_EverySplit_MatchTheWholeCall) {
+    const std::vector<uint32_t> pixels = GraphicUtilsTest::SyntheticPixels(23, 19);
+    ImageBitsRef src;
+    src.Attach(23, 19, const_cast<uint32_t*>(pixels.data()));
+    struct Rect {
+        int32_t dstX, dstY, srcX, srcY, w, h;
+    };
+    const Rect rects[] = {
+        {0, 0, 0, 0, 23, 19}, {2, 3, 1, 4, 10, 9}, {5, 9, 7, 2, 40, 40},
+        {0, 0, 22, 18, 5, 5}, {3, 1, 23, 0, 4, 4}, {14, 14, 0, 0, 9, 9},
+    };
+    const std::vector<std::vector<int32_t>> splits = {
+        {0, 16},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+        {0, 5, 6, 16},
+        {-4, 7, 40}};
+    enum class Kind { kCopy, kBlit, kCentred, kClear };
+    for (Kind kind : {Kind::kCopy, Kind::kBlit, Kind::kCentred, Kind::kClear}) {
+        for (const Rect& r : rects) {
+            GuardedImage whole(17, 16, kBlank);
+            bool wholeResult = true;
+            switch (kind) {
+                case Kind::kCopy:
+                    wholeResult =
+                        whole.View().CopyRectFrom(r.dstX, r.dstY, src, r.srcX, r.srcY, r.w, r.h);
+                    break;
+                case Kind::kBlit:
+                    wholeResult =
+                        whole.View().AlphaBlitFrom(r.dstX, r.dstY, src, r.srcX, r.srcY, r.w, r.h);
+                    break;
+                case Kind::kCentred:
+                    wholeResult = whole.View().CopyCenteredFrom(r.dstX, r.dstY, src);
+                    break;
+                case Kind::kClear:
+                    whole.View().Clear();
+                    break;
+            }
+            for (const auto& split : splits) {
+                GuardedImage banded(17, 16, kBlank);
+                for (size_t n = 0; n + 1 < split.size(); ++n) {
+                    const int32_t first = split[n];
+                    const int32_t end = split[n + 1];
+                    bool result = true;
+                    switch (kind) {
+                        case Kind::kCopy:
+                            result = banded.View().CopyRectRows(r.dstX, r.dstY, src, r.srcX, r.srcY,
+                                                                r.w, r.h, first, end);
+                            break;
+                        case Kind::kBlit:
+                            result = banded.View().AlphaBlitRows(r.dstX, r.dstY, src, r.srcX,
+                                                                 r.srcY, r.w, r.h, first, end);
+                            break;
+                        case Kind::kCentred:
+                            result =
+                                banded.View().CopyCenteredRows(r.dstX, r.dstY, src, first, end);
+                            break;
+                        case Kind::kClear:
+                            banded.View().ClearRows(first, end);
+                            break;
+                    }
+                    EXPECT_EQ(result, wholeResult);
+                }
+                EXPECT_TRUE(banded.GuardsIntact());
+                for (int32_t y = 0; y < 16; ++y) {
+                    for (int32_t x = 0; x < 17; ++x) {
+                        ASSERT_EQ(banded.At(x, y), whole.At(x, y))
+                            << "kind " << static_cast<int>(kind) << ", rect " << r.dstX << ","
+                            << r.dstY << " from " << r.srcX << "," << r.srcY << ", split of "
+                            << split.size() - 1 << " bands, pixel " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <GraphicUtils/ImageBits.h>
 #include <GraphicUtils/ImageBitsRef.h>
+#include <GraphicUtils/Upscaler.h>
 
 namespace Highlights {
 
@@ -47,6 +48,13 @@ public:
 
     // A mode outside 0 ... 3 becomes the upscale.
     void SetMode(int mode) noexcept;
+    // The threads a frame's upscale uses, the calling thread included; 0
+    // (the default) for GraphicUtils::Upscaler::DefaultThreads().
+    void SetUpscaleThreads(int threads) noexcept { mUpscaler.SetThreads(threads); }
+    // Frames drawn as they were before the fast upscale: the plain routine
+    // (ImageBitsRef::Upscale2x: one thread, baseline vectors) and the whole
+    // lens on the calling thread; the reference the fast path is held to.
+    void UseReferenceUpscale(bool reference) noexcept { mReferenceUpscale = reference; }
     // A divider below 1 becomes kLensDivider.
     void SetDivider(int divider) noexcept;
     // A new diameter (a new size or another monitor); the centre follows at
@@ -94,7 +102,7 @@ public:
     // The source square of the last Render.
     const GraphicUtils::ImageBits& WorkImage() const noexcept { return mWork; }
 
-    // Frees the work buffers.
+    // Frees the work buffers and stops the upscale's helper threads.
     void ReleaseBuffers() noexcept;
 
 private:
@@ -117,6 +125,8 @@ private:
     GraphicUtils::ImageBits mFrameMask;
     // The source square of a frame, kept between frames.
     GraphicUtils::ImageBits mWork;
+    GraphicUtils::Upscaler mUpscaler;
+    bool mReferenceUpscale = false;
 };
 
 }  // namespace Highlights

@@ -21,6 +21,8 @@ constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // Diameters beyond this are no lens any screen holds; capping them keeps the
 // doubling and squaring of the geometry inside int.
 constexpr int kMaxDiameter = 1 << 20;
+// Rows of the lens below which a band is not worth a helper thread's wake-up.
+constexpr int32_t kRowsPerBand = 64;
 
 int32_t ClampToInt32(int64_t value) noexcept {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -136,6 +138,7 @@ void MagnifierLens::ReleaseBuffers() noexcept {
     mUpscaled.Release();
     mFrameMask.Release();
     mWork.Release();
+    mUpscaler.StopHelpers();
 }
 
 void MagnifierLens::DrawFrame(int ringWidth, bool roundLens, uint32_t colorRef,
@@ -262,14 +265,29 @@ void MagnifierLens::Render(const ImageBitsRef& capture, int captureLeft, int cap
     if (mMode == kLensModeBilinear || mMode == kLensModeBicubic) {
         GraphicUtils::Scale(mMode, lens, mWork, 0, 0, d, d);
     } else if (mMode == kLensModeUpscale2x && roundLens) {
-        if (mUpscaled.Upscale2x(mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)) {
-            lens.Clear();
-            lens.CopyCenteredFrom(0, 0, mUpscaled);
+        if (mReferenceUpscale) {
+            if (mUpscaled.Upscale2x(mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)) {
+                lens.Clear();
+                lens.CopyCenteredFrom(0, 0, mUpscaled);
+            }
+        } else if (mUpscaler.Upscale2x(mUpscaled, mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)) {
+            // The same bytes as clearing and copying the whole lens; the rows
+            // go to the upscale's threads.
+            mUpscaler.RunBands(lens.height, kRowsPerBand, [&](int32_t first, int32_t end) {
+                lens.ClearRows(first, end);
+                lens.CopyCenteredRows(0, 0, mUpscaled, first, end);
+            });
         }
         CutCircle(lens);
     }
     // The pointer dot shows no picture: only its frame below.
-    lens.AlphaBlitFrom(0, 0, mFrameMask, 0, 0, mFrameMask.width, mFrameMask.height);
+    if (mReferenceUpscale) {
+        lens.AlphaBlitFrom(0, 0, mFrameMask, 0, 0, mFrameMask.width, mFrameMask.height);
+        return;
+    }
+    mUpscaler.RunBands(lens.height, kRowsPerBand, [&](int32_t first, int32_t end) {
+        lens.AlphaBlitRows(0, 0, mFrameMask, 0, 0, mFrameMask.width, mFrameMask.height, first, end);
+    });
 }
 
 }  // namespace Highlights

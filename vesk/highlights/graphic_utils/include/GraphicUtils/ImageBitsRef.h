@@ -32,6 +32,8 @@ public:
 
     // Sets every word to 0.
     void Clear() noexcept;
+    // Sets the words of rows firstRow ... endRow - 1 to 0, clipped to the image.
+    void ClearRows(int32_t firstRow, int32_t endRow) noexcept;
 
     // Copies the w x h rectangle of src at (srcX, srcY) into this image at
     // (dstX, dstY). False, with nothing changed, when either image is empty,
@@ -52,6 +54,19 @@ public:
     // When the destination has less room than that interior, the centred
     // piece that fits is taken. Results as CopyRectFrom.
     bool CopyCenteredFrom(int32_t dstX, int32_t dstY, const ImageBitsRef& src) noexcept;
+
+    // The same transfers restricted to the destination rows firstRow ...
+    // endRow - 1: together, calls over bands of rows that cover the image
+    // write what the whole call writes and return what it returns, so that
+    // the bands can go to separate threads (when src is another image).
+    bool CopyRectRows(int32_t dstX, int32_t dstY, const ImageBitsRef& src, int32_t srcX,
+                      int32_t srcY, int32_t w, int32_t h, int32_t firstRow,
+                      int32_t endRow) noexcept;
+    bool AlphaBlitRows(int32_t dstX, int32_t dstY, const ImageBitsRef& src, int32_t srcX,
+                       int32_t srcY, int32_t w, int32_t h, int32_t firstRow,
+                       int32_t endRow) noexcept;
+    bool CopyCenteredRows(int32_t dstX, int32_t dstY, const ImageBitsRef& src, int32_t firstRow,
+                          int32_t endRow) noexcept;
 
     // Two-fold edge-directed upscale of the w x h rectangle of src at (x, y)
     // into this image. small must be (w + 6) x (h + 6) and work and this image

@@ -1,0 +1,112 @@
+#include <GraphicUtils/BandWorkers.h>
+
+#include <system_error>
+
+namespace GraphicUtils {
+
+namespace {
+
+// Pieces per thread: a thread that the system keeps waiting leaves its
+// pieces to the others instead of holding up the whole run.
+constexpr int kPiecesPerThread = 4;
+
+constexpr uint64_t kPieceMask = 0xFFFFFFFFu;
+
+}  // namespace
+
+BandWorkers::BandWorkers(int threads) {
+    for (int index = 1; index < threads; ++index) {
+        try {
+            mHelpers.emplace_back([this] { HelperLoop(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+}
+
+BandWorkers::~BandWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+    }
+    mStart.notify_all();
+    for (std::thread& helper : mHelpers) {
+        helper.join();
+    }
+}
+
+void BandWorkers::Run(int32_t count,
+                      const std::function<void(int32_t first, int32_t end)>& task) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    const int64_t wanted = static_cast<int64_t>(Threads()) * kPiecesPerThread;
+    const int32_t pieces = static_cast<int32_t>(count < wanted ? count : wanted);
+    if (pieces == 1 || mHelpers.empty()) {
+        task(0, count);
+        return;
+    }
+    uint32_t round;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        round = ++mRound;
+        mTask = &task;
+        mCount = count;
+        mPieces = pieces;
+        mFinished = 0;
+        mTicket.store(static_cast<uint64_t>(round) << 32, std::memory_order_release);
+    }
+    mStart.notify_all();
+    TakePieces(round, task, count, pieces);
+    std::unique_lock<std::mutex> lock(mMutex);
+    mDone.wait(lock, [this, pieces] { return mFinished == pieces; });
+}
+
+void BandWorkers::TakePieces(uint32_t round, const std::function<void(int32_t, int32_t)>& task,
+                             int32_t count, int32_t pieces) noexcept {
+    int32_t finished = 0;
+    uint64_t ticket = mTicket.load(std::memory_order_acquire);
+    for (;;) {
+        // A ticket of another round, or none left: this thread is done. The
+        // round's task stays valid while one of its pieces is unfinished.
+        if ((ticket >> 32) != round || static_cast<int32_t>(ticket & kPieceMask) >= pieces) {
+            break;
+        }
+        if (!mTicket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+            continue;
+        }
+        const int64_t piece = static_cast<int64_t>(ticket & kPieceMask);
+        task(static_cast<int32_t>(count * piece / pieces),
+             static_cast<int32_t>(count * (piece + 1) / pieces));
+        ++finished;
+        ticket = mTicket.load(std::memory_order_acquire);
+    }
+    if (finished > 0) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFinished += finished;
+        if (mFinished == pieces) {
+            mDone.notify_one();
+        }
+    }
+}
+
+void BandWorkers::HelperLoop() noexcept {
+    uint32_t seen = 0;
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        mStart.wait(lock, [this, seen] { return mStop || mRound != seen; });
+        if (mStop) {
+            return;
+        }
+        seen = mRound;
+        const auto* task = mTask;
+        const int32_t count = mCount;
+        const int32_t pieces = mPieces;
+        lock.unlock();
+        TakePieces(seen, *task, count, pieces);
+        lock.lock();
+    }
+}
+
+}  // namespace GraphicUtils

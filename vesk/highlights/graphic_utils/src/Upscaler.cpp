@@ -1,0 +1,93 @@
+#include <GraphicUtils/Upscaler.h>
+
+#include "EdgeDirectedKernels.h"
+
+#include <algorithm>
+#include <new>
+#include <thread>
+
+namespace GraphicUtils {
+
+namespace {
+
+// Below this many block pixels a pass is over before helpers could wake.
+constexpr int64_t kShareFromPixels = 64 * 64;
+
+}  // namespace
+
+int Upscaler::DefaultThreads() noexcept {
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(hardware), 1, kMaxThreads);
+}
+
+Upscaler::Upscaler(int threads) noexcept : mThreads(threads > 0 ? threads : DefaultThreads()) {}
+
+Upscaler::~Upscaler() = default;
+
+bool Upscaler::UsesWideKernels() const noexcept {
+    return mWideAllowed && EdgeKernels::WideKernelsSupported();
+}
+
+void Upscaler::SetThreads(int threads) noexcept {
+    const int count = threads > 0 ? threads : DefaultThreads();
+    if (count != mThreads) {
+        mWorkers.reset();
+        mThreads = count;
+    }
+}
+
+BandWorkers* Upscaler::Workers() noexcept {
+    if (mThreads > 1 && !mWorkers) {
+        try {
+            mWorkers = std::make_unique<BandWorkers>(mThreads);
+        } catch (const std::bad_alloc&) {
+            // Runs on the calling thread alone.
+        }
+    }
+    return mWorkers && mWorkers->Threads() > 1 ? mWorkers.get() : nullptr;
+}
+
+void Upscaler::RunBands(int32_t count, int32_t minRows,
+                        const std::function<void(int32_t first, int32_t end)>& task) noexcept {
+    BandWorkers* workers = static_cast<int64_t>(count) >= static_cast<int64_t>(minRows) * mThreads
+                               ? Workers()
+                               : nullptr;
+    if (workers == nullptr) {
+        task(0, count);
+        return;
+    }
+    workers->Run(count, task);
+}
+
+void Upscaler::StopHelpers() noexcept {
+    mWorkers.reset();
+}
+
+bool Upscaler::Upscale2x(ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
+                         int32_t w, int32_t h, ImageBitsRef& small, ImageBitsRef& work) noexcept {
+    ImageBitsRef diagonals;
+    if (!EdgeKernels::PrepareUpscale(result, src, x, y, w, h, small, work, diagonals)) {
+        return false;
+    }
+    const EdgeKernels::Kernels kernels =
+        UsesWideKernels() ? EdgeKernels::WideKernels() : EdgeKernels::BaselineKernels();
+    EdgeKernels::ClearFrameRows(diagonals);
+    EdgeKernels::ClearFrameRows(result);
+    BandWorkers* workers = static_cast<int64_t>(w) * h >= kShareFromPixels ? Workers() : nullptr;
+    if (workers == nullptr) {
+        kernels.diagonalRows(diagonals, small, w, 0, h);
+        kernels.axisRows(result, small, diagonals, w, 0, h);
+        return true;
+    }
+    // Every diagonal row must be there before the axis pass reads it: the
+    // first run returns only when all its bands are done.
+    workers->Run(h, [&](int32_t first, int32_t end) {
+        kernels.diagonalRows(diagonals, small, w, first, end);
+    });
+    workers->Run(h, [&](int32_t first, int32_t end) {
+        kernels.axisRows(result, small, diagonals, w, first, end);
+    });
+    return true;
+}
+
+}  // namespace GraphicUtils
