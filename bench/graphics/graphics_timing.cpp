@@ -7,6 +7,7 @@
 // repaint cost of a highlight shows. Every figure is the median of several
 // rounds; every lens frame is at a new position, so none reuses another's
 // work. Run with a display under Wine:
+//   cmake --preset windows -DNOLLARD_BENCHMARKS=ON
 //   cmake --build --preset windows --target graphics_timing
 //   DISPLAY=:N scripts/wine-exec build/windows/bench/graphics/graphics_timing.exe [rounds]
 // and natively build/bench/bench/graphics/graphics_timing [rounds].
