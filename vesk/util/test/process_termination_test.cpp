@@ -459,25 +459,13 @@ TEST(Kill, PrivilegePath_Table) {
         // user's session (2) and of the services' session (0) are not ours
         // to end, though they have the name. Our own agent refuses the
         // ordinary open and is still ended through the debug privilege.
-        privilege_case c("processes of two sessions: only our session's are ended");
+        // The same calls as the first case: the others are never opened.
+        privilege_case c = cases.front();
+        c.name = "processes of three sessions: only our session's are ended";
         c.script.processes = {{41, L"vesktessaro_agent.exe"},
                               {42, L"vesktessaro_agent.exe"},
                               {43, L"vesktessaro_agent.exe"}};
         c.script.sessions = {{41, 2}, {43, 0}};
-        c.script.open_errors = {ERROR_ACCESS_DENIED, 0};
-        c.killed = {42};
-        c.calls = {"snapshot",
-                   "open 42",
-                   "thread token",
-                   "process token",
-                   "enable debug privilege",
-                   "open 42",
-                   "restore privileges",
-                   "close token",
-                   "terminate 42 15",
-                   "close process 42",
-                   "close snapshot"};
-        c.log = denied + init + open_ok + close;
         cases.push_back(c);
     }
     {
