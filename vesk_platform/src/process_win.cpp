@@ -161,7 +161,9 @@ bool Process::start(bool detached, std::initializer_list<std::uint8_t> streams) 
     std::wstring environment = buildEnvironment(nullptr);
     std::wstring line = commandLine();
 
-    processInformation_ = {};
+    // Filled by the platform here and handed over only once complete: another
+    // thread may read processInformation_ in terminate meanwhile.
+    PROCESS_INFORMATION createdInformation{};
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(STARTUPINFOW);
     std::vector<HANDLE> inherited;
@@ -210,7 +212,7 @@ bool Process::start(bool detached, std::initializer_list<std::uint8_t> streams) 
     BOOL created = FALSE;
     if (inherited.empty()) {
         created = g_createProcess(nullptr, line.data(), nullptr, nullptr, FALSE, flags, block,
-                                  folder, &startup.StartupInfo, &processInformation_);
+                                  folder, &startup.StartupInfo, &createdInformation);
     } else {
         AttributeList attributes;
         if (attributes.restrictInheritanceTo(inherited)) {
@@ -218,16 +220,19 @@ bool Process::start(bool detached, std::initializer_list<std::uint8_t> streams) 
             startup.lpAttributeList = attributes.get();
             created = g_createProcess(nullptr, line.data(), nullptr, nullptr, TRUE,
                                       flags | EXTENDED_STARTUPINFO_PRESENT, block, folder,
-                                      &startup.StartupInfo, &processInformation_);
+                                      &startup.StartupInfo, &createdInformation);
         }
     }
 
     if (!created) {
         const DWORD error = GetLastError();
-        processInformation_ = {};
         clearChannels();
         SetLastError(error);
         return false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(handOver_);
+        processInformation_ = createdInformation;
     }
     // The child holds its own ends now; the parent keeps the others.
     for (std::uint8_t id = 0; id < 3; ++id) {
@@ -260,6 +265,7 @@ Process::Status Process::run() {
 }
 
 bool Process::terminate() {
+    std::lock_guard<std::mutex> hold(handOver_);
     return processInformation_.hProcess != nullptr &&
            TerminateProcess(processInformation_.hProcess, 0) != FALSE;
 }

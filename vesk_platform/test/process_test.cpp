@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -204,6 +205,56 @@ TEST(ProcessTerminate, SleepingChild_EndsWithExitCodeZero) {
     EXPECT_TRUE(process.wait());
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+}
+
+// A CreateProcessW that creates the child and then holds the start until
+// released, so that another thread can call terminate meanwhile.
+struct HeldCreate {
+    HANDLE created = nullptr;
+    HANDLE release = nullptr;
+    DWORD childId = 0;
+};
+HeldCreate g_held;
+
+BOOL WINAPI held_create(LPCWSTR application, LPWSTR line, LPSECURITY_ATTRIBUTES processAttributes,
+                        LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags,
+                        LPVOID environment, LPCWSTR directory, LPSTARTUPINFOW startup,
+                        LPPROCESS_INFORMATION information) {
+    const BOOL created =
+        CreateProcessW(application, line, processAttributes, threadAttributes, inherit, flags,
+                       environment, directory, startup, information);
+    g_held.childId = created ? information->dwProcessId : 0;
+    SetEvent(g_held.created);
+    WaitForSingleObject(g_held.release, 10000);
+    return created;
+}
+
+TEST(ProcessTerminate, DuringStart_FindsNoChildUntilStartHandsItOver) {
+    g_held.created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_held.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Process process(child_program_path());
+    process.addArgument("sleep");
+    process.addArgument("60000");
+    bool started = false;
+    {
+        const ScopedCreateProcessCall held(&held_create);
+        std::thread starting([&] { started = process.start(false, {}); });
+        EXPECT_EQ(WaitForSingleObject(g_held.created, 10000), WAIT_OBJECT_0);
+        const HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, g_held.childId);
+        EXPECT_FALSE(process.terminate()) << "terminate read what start was still writing";
+        SetEvent(g_held.release);
+        starting.join();
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "the child was ended before start returned";
+        CloseHandle(child);
+    }
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(process.terminate());
+    EXPECT_TRUE(process.wait());
+    EXPECT_EQ(process.exitCode(), 0);
+    CloseHandle(g_held.created);
+    CloseHandle(g_held.release);
 }
 
 TEST(ProcessStart, RedirectedOutput_CarriesTheChildsText) {

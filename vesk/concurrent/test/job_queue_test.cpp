@@ -315,6 +315,42 @@ TEST(JobQueue, FailingJobWithoutHandler_KeepsNoRecordAndGoesOn) {
     EXPECT_FALSE(handlerCalled);
 }
 
+TEST(JobQueue, ThrowingFailureHandler_IsLoggedAndEveryRecordIsStillHandedOver) {
+    SinkCapture log;
+    std::vector<std::string> handed;
+    std::atomic<bool> lastRan{false};
+    {
+        JobQueueImpl queue(StartupState::created, ExecutorBackend::pool);
+        queue.setLimit(LimitType::concurrency, 1);  // keeps the failures in order
+        queue.setFailureHandler([&](CrashInfo& record, const std::exception&) {
+            handed.push_back(record.jobName());
+            if (record.jobName() == "first") {
+                throw std::runtime_error("handler broke");
+            }
+            if (record.jobName() == "second") {
+                throw 7;
+            }
+        });
+        queue.activate();
+        queue.start();
+        for (const char* name : {"first", "second", "third"}) {
+            ASSERT_TRUE(queue.enqueueOrRefuse(std::make_unique<LambdaJob>(
+                [](bool) { throw std::runtime_error("job failed"); }, name)));
+        }
+        ASSERT_TRUE(queue.enqueueOrRefuse(
+            std::make_unique<LambdaJob>([&](bool) { lastRan = true; }, "last")));
+        ASSERT_TRUE(waitUntil([&] { return lastRan.load(); }));
+        queue.stop();  // hands the records over; a throwing handler must not end the process
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"first", "second", "third"}));
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "ERROR  : JobQueue: failure handler failed: handler broke \n"),
+              1);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "ERROR  : JobQueue: failure handler failed. \n"), 1);
+}
+
 // Producers enqueue while another thread stops the queue: every job accepted
 // (before the stop's first step, as later ones are refused) runs exactly
 // once, refused ones never, and only jobs flushed by the stop see cancelled.

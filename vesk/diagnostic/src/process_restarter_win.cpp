@@ -36,6 +36,20 @@ std::int64_t system_time_since_1970() {
     return static_cast<std::int64_t>(value.QuadPart) - unix_epoch_in_filetime;
 }
 
+bool post_thread_quit(std::uint32_t thread_id) {
+    return PostThreadMessageW(thread_id, WM_QUIT, 0, 0) != FALSE;
+}
+
+// A handle of the calling thread that can be waited on, or null.
+std::shared_ptr<void> own_thread_handle() {
+    HANDLE handle = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &handle,
+                         SYNCHRONIZE, FALSE, 0)) {
+        return nullptr;
+    }
+    return std::shared_ptr<void>(handle, [](void* owned) { CloseHandle(owned); });
+}
+
 bool start_detached(const std::string& executable_path) {
     // The Process object goes at once; the started program runs on.
     vesk::platform::Process process(executable_path);
@@ -87,6 +101,7 @@ restarter_platform restarter_platform::system() {
     platform.kill = [](const std::string& name) { return vesk::util::platform::kill(name); };
     platform.start = &start_detached;
     platform.install_directory = &vesk::util::platform::install_directory_path;
+    platform.post_quit = &post_thread_quit;
     return platform;
 }
 
@@ -115,6 +130,7 @@ bool ProcessRestarter::listen_channel() {
     if (!window_ready.get()) {
         thread_.join();
         thread_ = std::thread();
+        thread_handle_.reset();
         listening_ = false;
         return false;
     }
@@ -127,6 +143,7 @@ void ProcessRestarter::listening_routine(std::promise<bool> ready) {
         VESK_DIAGNOSTIC_LOG(spdlog::level::debug, routine_function,
                             "Started ProcessRestarter window messages thread");
         utils::set_current_thread_name(thread_name);
+        thread_handle_ = own_thread_handle();
         thread_id_ = GetCurrentThreadId();
 
         const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -197,6 +214,7 @@ void ProcessRestarter::stop_listening() {
         thread_.join();
     }
     thread_ = std::thread();
+    thread_handle_.reset();
 }
 
 void ProcessRestarter::close_hidden_window() {
@@ -204,10 +222,17 @@ void ProcessRestarter::close_hidden_window() {
     // A null window must not be posted to: that message would land in the
     // caller's own queue.
     const auto window = static_cast<HWND>(window_.load());
-    if (window == nullptr || !PostMessageW(window, WM_CLOSE, 0, 0)) {
-        // The window is gone already (someone else closed it): wake the loop
-        // directly, in case it still runs.
-        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+    if (window != nullptr && PostMessageW(window, WM_CLOSE, 0, 0)) {
+        return;
+    }
+    // The window is gone already (someone else closed it, which ends the
+    // loop as well): wake the loop directly, but only while the thread still
+    // runs. The id is safe to use only while the handle is held: the id of a
+    // thread that is gone may name another thread, of any process.
+    const HANDLE thread = thread_handle_.get();
+    if (platform_.post_quit && thread != nullptr &&
+        WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+        platform_.post_quit(thread_id_);
     }
 }
 

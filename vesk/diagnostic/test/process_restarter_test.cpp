@@ -45,6 +45,7 @@ struct fake_machine {
     std::string install = R"(C:\Program Files\VeskTessaro)";
     std::vector<std::string> kills;
     std::vector<std::string> starts;
+    std::vector<std::uint32_t> quits;  // thread ids WM_QUIT was posted to
 
     restarter_platform platform(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         restarter_platform p;
@@ -58,6 +59,10 @@ struct fake_machine {
             return true;
         };
         p.install_directory = [this] { return install; };
+        p.post_quit = [this](std::uint32_t thread_id) {
+            quits.push_back(thread_id);
+            return true;
+        };
         p.send_timeout = timeout;
         return p;
     }
@@ -134,6 +139,29 @@ TEST(ProcessRestarter, ListenAndStopTwice_WarnAndNeverHang) {
     EXPECT_THAT(text, HasSubstr("debug|vesk::diagnostic::ProcessRestarter::listening_routine|"
                                 "Stopped ProcessRestarter window messages thread\n"));
     EXPECT_EQ(FindWindowW(nullptr, own_window), nullptr);
+}
+
+TEST(ProcessRestarter, WindowClosedFromOutside_StopPostsNothingToTheEndedThread) {
+    fake_machine machine;
+    log_capture log;
+    ProcessRestarter restarter(component_type::nollard, machine.platform());
+    ASSERT_TRUE(restarter.listen_channel());
+    const HWND window = FindWindowW(nullptr, own_window);
+    ASSERT_NE(window, nullptr);
+    const HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, GetWindowThreadProcessId(window, nullptr));
+    ASSERT_NE(thread, nullptr);
+
+    // Someone else closes the window: its loop ends with it.
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "the listening thread runs on";
+    CloseHandle(thread);
+    EXPECT_FALSE(IsWindow(window));
+
+    // The ended thread's id may name another thread by now.
+    restarter.stop_listening();
+    EXPECT_TRUE(machine.quits.empty()) << "WM_QUIT posted to thread " << machine.quits.front();
+    EXPECT_THAT(log.text(), HasSubstr("Stopped ProcessRestarter window messages thread\n"));
+    EXPECT_THAT(log.text(), testing::Not(HasSubstr("stop_listening is not working")));
 }
 
 LRESULT CALLBACK refusing_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -25,6 +25,12 @@ class enumeration {
 public:
     // Opens the search; at_end() is true at once for an empty folder.
     explicit enumeration(const path& folder) : folder_(folder.native().native()) {
+        // The pattern of an empty path would be "*" alone, which searches the
+        // current folder: an empty path names no folder at all.
+        if (folder_.empty()) {
+            win::throw_error("directory_iterator::directory_iterator",
+                             win::system_error_code(ERROR_PATH_NOT_FOUND), folder);
+        }
         const std::wstring pattern = grammar::join(folder_, L"*");
         handle_ = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data_, FindExSearchNameMatch,
                                    nullptr, 0);

@@ -54,18 +54,30 @@ TEST(DirectoryIterator, Copies_ShareOneEnumeration) {
     EXPECT_FALSE(copy != directory_iterator()) << "two entries, then the end";
 }
 
-TEST(DirectoryIterator, MissingFolder_ThrowsWithOperationAndPath) {
+TEST(DirectoryIterator, MissingFolderOrEmptyPath_ThrowsWithOperationAndPath) {
     const temp_folder folder;
-    const path missing(folder / L"missing");
-    try {
-        directory_iterator it(missing);
-        ADD_FAILURE() << "no exception";
-    } catch (const fs::filesystem_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("directory_iterator::directory_iterator: ", 0), 0u)
-            << e.what();
-        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory) << e.code().message();
-        EXPECT_FALSE(e.path1() != missing);
+    // An empty path must not fall back on the current folder, whose files a
+    // clean-up walking the iterator would delete.
+    const temp_folder current;
+    write_bytes(current / L"bystander.txt", "x");
+    wchar_t previous[MAX_PATH + 1] = {};
+    GetCurrentDirectoryW(MAX_PATH + 1, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.wide().c_str()));
+    for (const path& missing : {path(folder / L"missing"), path(std::string())}) {
+        SCOPED_TRACE(missing.string());
+        try {
+            directory_iterator it(missing);
+            ADD_FAILURE() << "no exception; first entry "
+                          << (it != directory_iterator() ? (*it).path().string() : "none");
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("directory_iterator::directory_iterator: ", 0),
+                      0u)
+                << e.what();
+            EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory) << e.code().message();
+            EXPECT_FALSE(e.path1() != missing);
+        }
     }
+    SetCurrentDirectoryW(previous);
 }
 
 }  // namespace

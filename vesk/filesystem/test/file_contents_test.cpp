@@ -89,12 +89,12 @@ TEST(FileContents, FileOf2GiB_IsRefusedWithFileTooLarge) {
 
 TEST(FileContents, WriteToAFullDevice_ReportsFailure) {
     // The host's /dev/full accepts the buffered bytes and fails the flush:
-    // the end of a file lost on a full disk must not count as written.
+    // the end of a file lost on a full disk must not count as written. Wine
+    // maps the host's root to drive Z: in every prefix; without it this test
+    // cannot show the flush failure and must not pass unseen.
     const path full(L"Z:\\dev\\full");
     std::FILE* probe = fs::open_file(full, "wb");
-    if (probe == nullptr) {
-        GTEST_SKIP() << "no /dev/full behind drive Z:";
-    }
+    ASSERT_NE(probe, nullptr) << "no /dev/full behind drive Z: (errno " << errno << ")";
     std::fclose(probe);
     EXPECT_FALSE(fs::write_file_contents(full, "some bytes"));
 }

@@ -228,6 +228,11 @@ void actions_journal_watchdog::watch_routine(bool /*cancelled*/) {
             snapshot.assign(journal_.begin(), journal_.end());
         }
         for (const auto& [id, entry] : snapshot) {
+            // An action journaled after now was read (in a later second) has
+            // not run at all yet as far as this cycle knows.
+            if (entry.start_time > now) {
+                continue;
+            }
             const std::uint64_t elapsed = now - entry.start_time;
             if (elapsed <= static_cast<std::uint64_t>(entry.timeout.count())) {
                 continue;

@@ -327,6 +327,49 @@ TEST(ActionsJournalWatchdog, ElapsedEqualToTimeout_NotHanged_OneSecondMoreIs) {
     EXPECT_EQ(log.sink().count(hang_line(60, "nollard::InitInstance")), 1u);
 }
 
+TEST(ActionsJournalWatchdog, ActionJournaledAfterTheCycleReadItsClock_IsNotOverdue) {
+    // The routine reads the clock and then copies the journal. Here the
+    // clock turns to the next second right after the routine's first read,
+    // and an action is journaled before the copy: it started after "now".
+    features flags;
+    fake_world world;
+    log_capture log;
+    auto channel = std::make_shared<fake_channel>();
+    std::atomic<std::uint64_t> now{1000};
+    std::atomic<int> routine_reads{0};
+    std::atomic<bool> added{false};
+    actions_journal_watchdog* target = nullptr;
+    const std::thread::id test_thread = std::this_thread::get_id();
+    watchdog_environment environment = world.environment();
+    environment.now_seconds = [&]() -> std::uint64_t {
+        if (std::this_thread::get_id() == test_thread || added) {
+            if (std::this_thread::get_id() != test_thread) {
+                ++routine_reads;
+            }
+            return now.load();
+        }
+        ++routine_reads;
+        added = true;
+        const std::uint64_t read = now.load();
+        now = read + 1;
+        target->add_action("nollard::InitInstance", 60s);
+        return read;
+    };
+    actions_journal_watchdog watchdog("nollard", flags, environment);
+    target = &watchdog;
+    watchdog.attach_restart_channel(channel);
+    watchdog.start_watching();
+    // A few cycles, or the restart request that ends them.
+    ASSERT_TRUE(eventually([&] { return routine_reads >= 4 || channel->requests() != 0; }));
+    EXPECT_EQ(channel->requests(), 0);
+    EXPECT_EQ(watchdog.journal_size(), 1u);
+    EXPECT_TRUE(world.dumps().empty());
+    EXPECT_TRUE(world.events().empty());
+    for (const std::string& line : log.sink().lines()) {
+        EXPECT_EQ(line.rfind("error|", 0), std::string::npos) << line;
+    }
+}
+
 TEST(ActionsJournalWatchdog, NoChannel_TwoHangedActionsEachReportedAndRemoved_WatchingGoesOn) {
     features flags;
     fake_world world;

@@ -127,11 +127,29 @@ HANDLE open_process_with_privileges(DWORD process_id) {
     return process;
 }
 
+// Whether the process runs in the given session; a session that cannot be
+// read is logged and does not count as that session.
+bool in_session(DWORD process_id, DWORD session) {
+    DWORD found = 0;
+    if (!g_calls.process_id_to_session_id(process_id, &found)) {
+        warn(kill_function, "Could not read the session of a process (err = 0X%08X)\n",
+             GetLastError());
+        return false;
+    }
+    return found == session;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> kill(const std::string& executable_name) {
     const std::wstring name = utf8_to_wide(executable_name);
     std::vector<std::uint32_t> killed;
+    // Only this session's suite is ours to end.
+    DWORD own_session = 0;
+    if (!g_calls.process_id_to_session_id(GetCurrentProcessId(), &own_session)) {
+        warn(kill_function, "Could not read the own session (err = 0X%08X)\n", GetLastError());
+        return killed;
+    }
     const owned_handle snapshot(g_calls.create_toolhelp32_snapshot(TH32CS_SNAPALL, 0));
     if (snapshot.get() == INVALID_HANDLE_VALUE || snapshot.get() == nullptr) {
         return killed;
@@ -140,7 +158,8 @@ std::vector<std::uint32_t> kill(const std::string& executable_name) {
     entry.dwSize = sizeof entry;
     for (BOOL more = g_calls.process32_first(snapshot.get(), &entry); more;
          more = g_calls.process32_next(snapshot.get(), &entry)) {
-        if (name.empty() || name != entry.szExeFile) {
+        if (name.empty() || name != entry.szExeFile ||
+            !in_session(entry.th32ProcessID, own_session)) {
             continue;
         }
         HANDLE opened = g_calls.open_process(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
@@ -167,9 +186,10 @@ std::vector<std::uint32_t> kill(const std::string& executable_name) {
 }
 
 termination_calls platform_termination_calls() {
-    return {&CreateToolhelp32Snapshot, &Process32FirstW, &Process32NextW,   &OpenProcess,
-            &TerminateProcess,         &OpenThreadToken, &OpenProcessToken, &LookupPrivilegeValueW,
-            &AdjustTokenPrivileges,    &CloseHandle};
+    return {
+        &CreateToolhelp32Snapshot, &Process32FirstW, &Process32NextW,      &OpenProcess,
+        &TerminateProcess,         &OpenThreadToken, &OpenProcessToken,    &LookupPrivilegeValueW,
+        &AdjustTokenPrivileges,    &CloseHandle,     &ProcessIdToSessionId};
 }
 
 scoped_termination_calls::scoped_termination_calls(const termination_calls& calls)

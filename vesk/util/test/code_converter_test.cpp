@@ -193,6 +193,39 @@ TEST_F(FacetIn, Failures_ResetNextPointersAndSetLastError) {
     }
 }
 
+TEST(StringCodeConverter, EmptyInput_FacetsConvertNothingAndSucceed) {
+    // The platform refuses a count of 0; an empty range is no error for a facet.
+    CodeConverterUtf converter;
+    std::mbstate_t state{};
+    const char narrow_in[] = "x";
+    const wchar_t wide_in[] = L"x";
+    for (const int room : {2, 0}) {
+        SCOPED_TRACE(room);
+        wchar_t wide_out[2] = {L'#', L'#'};
+        const char* narrow_next = nullptr;
+        wchar_t* wide_next = nullptr;
+        EXPECT_EQ(converter.in(state, narrow_in, narrow_in, narrow_next, wide_out, wide_out + room,
+                               wide_next),
+                  std::codecvt_base::ok);
+        EXPECT_EQ(narrow_next, narrow_in);
+        EXPECT_EQ(wide_next, wide_out);
+        EXPECT_EQ(wide_out[0], room != 0 ? L'\0' : L'#') << "a terminator only where there is room";
+
+        char narrow_out[2] = {'#', '#'};
+        const wchar_t* wide_in_next = nullptr;
+        char* narrow_out_next = nullptr;
+        EXPECT_EQ(converter.out(state, wide_in, wide_in, wide_in_next, narrow_out,
+                                narrow_out + room, narrow_out_next),
+                  std::codecvt_base::ok);
+        EXPECT_EQ(wide_in_next, wide_in);
+        EXPECT_EQ(narrow_out_next, narrow_out);
+        EXPECT_EQ(narrow_out[0], room != 0 ? '\0' : '#');
+    }
+    SetLastError(5);
+    EXPECT_EQ(converter.length(state, narrow_in, narrow_in, 10), 0);
+    EXPECT_EQ(GetLastError(), 0u);
+}
+
 TEST(StringCodeConverter, FacetOut_ConvertsAndReportsSmallBuffer) {
     std::mbstate_t state{};
     CodeConverterUtf converter;

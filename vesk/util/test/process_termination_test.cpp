@@ -1,5 +1,6 @@
 #include <vesk/util/process_termination.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -121,6 +122,7 @@ TEST(Kill, NameDifferingInCase_MatchesNothing) {
 const HANDLE fake_snapshot = reinterpret_cast<HANDLE>(0x5000);
 const HANDLE fake_token = reinterpret_cast<HANDLE>(0x6000);
 constexpr DWORD debug_privilege_id = 20;
+constexpr DWORD own_session = 1;
 
 // The script of the fake calls and what they saw.
 struct fake_os {
@@ -132,6 +134,10 @@ struct fake_os {
     DWORD adjust_last_error = 0;  // left by a successful adjustment
     DWORD revert_error = 0;
     DWORD terminate_error = 0;
+    // Sessions of the listed processes; those not named run in own_session.
+    std::map<DWORD, DWORD> sessions;
+    // Per process id (this process's included): the session cannot be read.
+    std::map<DWORD, DWORD> session_errors;
 
     std::size_t next_entry = 0;
     std::size_t opens = 0;
@@ -242,9 +248,21 @@ BOOL WINAPI fake_close(HANDLE handle) {
     return TRUE;
 }
 
+BOOL WINAPI fake_session(DWORD id, DWORD* session) {
+    const auto error = g_os.session_errors.find(id);
+    if (error != g_os.session_errors.end()) {
+        SetLastError(error->second);
+        return FALSE;
+    }
+    const auto found = g_os.sessions.find(id);
+    *session = found != g_os.sessions.end() ? found->second : own_session;
+    return TRUE;
+}
+
 const termination_calls fake_calls = {
-    &fake_create_snapshot, &fake_first,         &fake_next,   &fake_open,   &fake_terminate,
-    &fake_thread_token,    &fake_process_token, &fake_lookup, &fake_adjust, &fake_close};
+    &fake_create_snapshot, &fake_first,        &fake_next,          &fake_open,
+    &fake_terminate,       &fake_thread_token, &fake_process_token, &fake_lookup,
+    &fake_adjust,          &fake_close,        &fake_session};
 
 // The log with the token owner's address replaced, which changes from run to run.
 std::string stable(const std::string& log) {
@@ -433,6 +451,41 @@ TEST(Kill, PrivilegePath_Table) {
             "warning|vesk::util::platform::kill|"
             "Could not open terminate process (err = 0X00000005)\n\n";
         c.log = refused + refused;
+        cases.push_back(c);
+    }
+
+    {
+        // Each interactive session runs its own suite: the agents of another
+        // user's session (2) and of the services' session (0) are not ours
+        // to end, though they have the name. Our own agent refuses the
+        // ordinary open and is still ended through the debug privilege.
+        // The same calls as the first case: the others are never opened.
+        privilege_case c = cases.front();
+        c.name = "processes of three sessions: only our session's are ended";
+        c.script.processes = {{41, L"vesktessaro_agent.exe"},
+                              {42, L"vesktessaro_agent.exe"},
+                              {43, L"vesktessaro_agent.exe"}};
+        c.script.sessions = {{41, 2}, {43, 0}};
+        cases.push_back(c);
+    }
+    {
+        privilege_case c("session unreadable: that process is skipped");
+        c.script.processes = {{42, L"vesktessaro_agent.exe"}, {43, L"vesktessaro_agent.exe"}};
+        c.script.session_errors = {{42, ERROR_INVALID_PARAMETER}};
+        c.killed = {43};
+        c.calls = {"snapshot", "open 43", "terminate 43 15", "close process 43", "close snapshot"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Could not read the session of a process (err = 0X00000057)\n\n";
+        cases.push_back(c);
+    }
+    {
+        privilege_case c("own session unreadable: nothing is ended");
+        c.script.processes = one;
+        c.script.session_errors = {{GetCurrentProcessId(), ERROR_ACCESS_DENIED}};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Could not read the own session (err = 0X00000005)\n\n";
         cases.push_back(c);
     }
 

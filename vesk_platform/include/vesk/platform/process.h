@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,8 +21,10 @@ namespace vesk::platform {
 // start throw std::range_error("bad conversion") before anything is created.
 //
 // A Process is started once. Destroying it closes its handles only: the child,
-// detached or not, goes on running. No lock is taken: besides terminate,
-// which another thread may call while wait blocks, one thread at a time.
+// detached or not, goes on running. One thread at a time, except terminate,
+// which another thread may call while start or wait runs (run on a task of
+// its own): start hands the child over to it under a lock when the child has
+// been created, and terminate sees no child before that.
 class Process : public std::enable_shared_from_this<Process> {
 public:
     // The result of run.
@@ -58,7 +61,8 @@ public:
     Status run();
     // The stored exit code; -1 until a wait has read one.
     std::int32_t exitCode() const noexcept { return exitCode_; }
-    // Ends the child with exit code 0; false when there is none or it failed.
+    // Ends the child with exit code 0; false when there is none (also while
+    // start is still creating it) or it failed.
     bool terminate();
 
     // The child's process id; 0 before a successful start.
@@ -94,6 +98,8 @@ private:
     std::string workingDirectory_;
     std::string executable_;
     std::shared_ptr<Channel> channels_[3];
+    // Guards the hand-over of processInformation_ from start to terminate.
+    std::mutex handOver_;
     PROCESS_INFORMATION processInformation_{};
     std::int32_t exitCode_ = -1;
 };

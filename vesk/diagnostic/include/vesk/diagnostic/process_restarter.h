@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,11 +28,14 @@ struct restarter_platform {
     std::function<bool(const std::string& executable_path)> start;
     // The suite's install folder; empty when it cannot be named.
     std::function<std::string()> install_directory;
+    // Posts WM_QUIT to a thread of this process by its id; whether posted.
+    // Empty: the listening thread is never woken that way.
+    std::function<bool(std::uint32_t thread_id)> post_quit;
     // How long a restart request waits for the peer's answer. The peer
     // normally ends this process before it answers, within a second or two.
     std::chrono::milliseconds send_timeout{30000};
 
-    // The real clock, termination, launcher and folder.
+    // The real clock, termination, launcher, folder and thread message.
     static restarter_platform system();
 };
 
@@ -101,6 +105,10 @@ private:
     // stop_listening; set before listen_channel returns true.
     std::atomic<void*> window_{nullptr};
     std::atomic<std::uint32_t> thread_id_{0};
+    // A handle of the listening thread (a HANDLE, closed when released), set
+    // with thread_id_ and released once the thread is joined. While it is
+    // held, thread_id_ names that thread and no other, even after it ended.
+    std::shared_ptr<void> thread_handle_;
     // Used only on the listening thread.
     restart_limit limit_;
 };

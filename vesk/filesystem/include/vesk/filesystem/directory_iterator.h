@@ -20,7 +20,8 @@ public:
     // The end iterator.
     directory_iterator();
     // Opens the enumeration; an empty folder gives the end iterator. Throws
-    // filesystem_error when the folder cannot be read.
+    // filesystem_error when the folder cannot be read, and for an empty path
+    // (path not found), which names no folder.
     explicit directory_iterator(const path& folder);
     // Shares the enumeration; the copy's current entry starts empty.
     directory_iterator(const directory_iterator& other);

@@ -13,17 +13,22 @@
 
 namespace vesk::util::platform {
 
-// Terminates (exit code 15) every process whose executable file name equals
-// executable_name (UTF-8, with extension, no folder; exact and case-sensitive)
-// and returns their ids in the order of the process snapshot. A process that
-// refuses an ordinary open with access denied is opened once more with the
-// debug privilege enabled for the time of that open. Failures are logged and
-// skip the process; nothing is thrown. The calling process is not spared.
+// Terminates (exit code 15) every process of the calling process's own
+// session whose executable file name equals executable_name (UTF-8, with
+// extension, no folder; exact and case-sensitive) and returns their ids in the
+// order of the process snapshot. Processes of other sessions (other users'
+// desktops, the services' session) are left alone: each session runs its own
+// suite. A process that refuses an ordinary open with access denied is opened
+// once more with the debug privilege enabled for the time of that open.
+// Failures are logged and skip the process (a process whose session cannot be
+// read counts as not ours); nothing is thrown. The calling process is not
+// spared.
 std::vector<std::uint32_t> kill(const std::string& executable_name);
 
 // The platform calls behind kill, replaceable by tests that must show what
 // Wine cannot: a refused open, a token without the debug privilege, a failed
-// adjustment. Each member has the signature of the call it is named after.
+// adjustment, processes of several sessions. Each member has the signature of
+// the call it is named after.
 struct termination_calls {
     HANDLE(WINAPI* create_toolhelp32_snapshot)(DWORD flags, DWORD process_id);
     BOOL(WINAPI* process32_first)(HANDLE snapshot, LPPROCESSENTRY32W entry);
@@ -37,6 +42,7 @@ struct termination_calls {
     (HANDLE token, BOOL disable_all, PTOKEN_PRIVILEGES new_state, DWORD length,
      PTOKEN_PRIVILEGES previous_state, PDWORD returned_length);
     BOOL(WINAPI* close_handle)(HANDLE handle);
+    BOOL(WINAPI* process_id_to_session_id)(DWORD process_id, DWORD* session_id);
 };
 
 // The real calls.
