@@ -141,6 +141,42 @@ TEST(FeatureFlagFiles, EmptyDocument_LogsTheParseErrorAndKeepsTheListFlags) {
         << log.text();
 }
 
+// Well-formed documents the loader cannot take as they stand: a number
+// beyond the range of a double (the JSON library's range error, not its parse
+// error) is a document that cannot be parsed; an element nested a million
+// deep is skipped and named by its kind, never written out level by level.
+// Neither escapes the loader nor costs the list-file flags.
+TEST(FeatureFlagFiles, OddDocuments_NoErrorEscapesAndTheListFlagsStay) {
+    const std::string number = R"({"featureFlags":["ok"],"ttl":1e500})";
+    const std::string nested = R"({"featureFlags":["ok",)" + std::string(1'000'000, '[') +
+                               std::string(1'000'000, ']') + R"(,"beta"]})";
+    const std::string function = "error|vesk::util::feature_flags::json_loader::load|";
+    const struct {
+        const std::string& text;
+        bool flags_set;
+        std::string log_start;
+    } cases[] = {
+        {number, false,
+         function + "Error occurred while parsing json:\n" + number +
+             "\nError: [json.exception.out_of_range.406] number overflow parsing '1e500'"},
+        {nested, true, function + "Skipping a feature flag that is not a string: an array\n\n"},
+    };
+    for (const auto& c : cases) {
+        const temp_folder tree;
+        write_bytes(tree.wide() + L"\\vesk_features.cfg", "gamma=1\n");
+        write_bytes(tree.wide() + L"\\features_cache.json", c.text);
+        features flags;
+        list_loader(flags, list_file_name).load_path(utf8(tree.wide()), false);
+        log_capture log;
+        EXPECT_NO_THROW(json_loader(flags).load(utf8(tree.wide() + L"\\features_cache.json")));
+        EXPECT_TRUE(flags.is_enabled("gamma", false));
+        EXPECT_EQ(flags.has_value("ok"), c.flags_set);
+        EXPECT_EQ(flags.has_value("beta"), c.flags_set);
+        const std::string text = log.text();
+        EXPECT_EQ(text.rfind(c.log_start, 0), 0u) << text.substr(0, 300);
+    }
+}
+
 TEST(FeatureFlagFiles, ReadFileToString_GivesBytesOrNothing) {
     const temp_folder tree;
     const std::string bytes("a\r\nb\0c", 6);
