@@ -94,19 +94,26 @@ TEST(FeatureFlagFiles, RelativeOrEmptyFolder_ReadsNothing) {
 
 TEST(FeatureFlagFiles, FailedExistenceQuery_IsLoggedAndTheWalkGoesOn) {
     // Wine cannot read the attributes of a host character device: a real
-    // failure other than "not found".
+    // failure other than "not found". Named by an absolute path, that file is
+    // the one every folder of the walk asks for, so every folder's query
+    // fails, and each failure leaves a log line: one for each folder from
+    // the start up to the root, and the root's second reading.
     features flags;
     log_capture log;
-    list_loader(flags, "full").load_path("Z:\\dev", false);
+    list_loader(flags, "Z:\\dev\\full").load_path("C:\\nollard-walk\\a", true);
     const std::string text = log.text();
     if (text.empty()) {
         GTEST_SKIP() << "the attributes of /dev/full were readable here";
     }
-    EXPECT_EQ(text.rfind("error|vesk::util::feature_flags::list_loader::load_path|Error when "
-                         "checking if the file exists: ",
-                         0),
-              0u)
-        << text;
+    const std::string line =
+        "error|vesk::util::feature_flags::list_loader::load_path|Error when checking if the file "
+        "exists: ";
+    std::size_t lines = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(text.rfind(line, 0), 0u) << text;
+    EXPECT_EQ(lines, 4u) << "C:\\nollard-walk\\a, C:\\nollard-walk and C:\\ twice:\n" << text;
 }
 
 TEST(FeatureFlagFiles, MissingDocument_IsLoggedAsMissing) {

@@ -209,11 +209,9 @@ TEST(MainWindowRequests, SystemCommand_ChildWindow_NoInitMenu) {
     EXPECT_EQ(seen.size(), hasSystemMenu ? 2u : 0u);
 }
 
-TEST(MainWindowRequests, SystemCommand_NotAWindow_NothingAndZero) {
-    EXPECT_EQ(Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0x4321), 0);
-}
-
-TEST(MainWindowRequests, SystemCommand_ZeroTarget_GoesToForegroundWindow) {
+// Only a target of 0 means the foreground window: a handle that names no
+// window reaches nobody, the foreground window included.
+TEST(MainWindowRequests, SystemCommand_ZeroTargetGoesToTheForegroundWindowNotAWindowNowhere) {
     RecordingWindow target;
     ShowWindow(target.handle(), SW_SHOW);
     SetForegroundWindow(target.handle());
@@ -221,6 +219,9 @@ TEST(MainWindowRequests, SystemCommand_ZeroTarget_GoesToForegroundWindow) {
     if (GetForegroundWindow() != target.handle()) {
         GTEST_SKIP() << "the test window could not be brought to the foreground";
     }
+    EXPECT_EQ(Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0x4321), 0);
+    EXPECT_TRUE(target.Messages({WM_INITMENUPOPUP, WM_SYSCOMMAND}).empty());
+    EXPECT_EQ(GetForegroundWindow(), target.handle());
     Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0);
     const auto seen = target.Messages({WM_SYSCOMMAND});
     ASSERT_EQ(seen.size(), 1u);
