@@ -105,11 +105,11 @@ void TimeTracker() {
     Nollard::ListenerSet inputEvents;
     Nollard::ListenerSet deviceKeys;
     Nollard::DeviceInfoCache cache;
+    Nollard::Win32TrackerPlatform platform;
     for (HWND w : windows) {
-        inputEvents.Insert(reinterpret_cast<Nollard::WindowHandle>(w));
+        inputEvents.Insert(reinterpret_cast<Nollard::WindowHandle>(w), platform);
     }
     Nollard::TrackerState state{lock, lockKeys, inputEvents, deviceKeys, cache};
-    Nollard::Win32TrackerPlatform platform;
     Nollard::RawInputDispatcher dispatcher(state, platform);
     Nollard::RawInputRecord move;
     move.type = Nollard::kRawInputMouse;

@@ -34,9 +34,9 @@ const std::wstring kMakerKeyboard =
 struct Fixture {
     Fixture() {
         for (WindowHandle w : kListeners) {
-            lockKeys.Insert(w);
-            inputEvents.Insert(w);
-            deviceKeys.Insert(w);
+            lockKeys.Insert(w, platform);
+            inputEvents.Insert(w, platform);
+            deviceKeys.Insert(w, platform);
         }
     }
     std::mutex lock;

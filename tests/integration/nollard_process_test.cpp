@@ -4,13 +4,18 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <utils/utf8.h>
+#include <vesk/filesystem/file_contents.h>
+#include <vesk/filesystem/operations.h>
+#include <vesk/filesystem/path.h>
 #include <vesk/util/dump_child.h>
 #include <vesk/util/suite_files.h>
 
@@ -137,6 +142,55 @@ TEST(NollardProcess, FlagInListFileBesideTheExecutable_TakesEffect) {
     ASSERT_TRUE(withFlag.Wait(10000, exitCode));
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(FindWindowW(nullptr, kOwnRestartWindow), nullptr);
+}
+
+// The cached flag document in the suite's data folder, replaced for one test
+// and put back as it was afterwards.
+class ScopedFlagDocument {
+public:
+    explicit ScopedFlagDocument(const std::string& text)
+        : path_(vesk::util::platform::features_cache_path()) {
+        std::error_code ec;
+        previous_ = vesk::filesystem::read_file_contents(path_, ec);
+        written_ = !path_.empty() && vesk::filesystem::write_file_contents(path_, text);
+    }
+    ScopedFlagDocument(const ScopedFlagDocument&) = delete;
+    ScopedFlagDocument& operator=(const ScopedFlagDocument&) = delete;
+    ~ScopedFlagDocument() {
+        if (previous_) {
+            vesk::filesystem::write_file_contents(path_, *previous_);
+        } else {
+            std::error_code ec;
+            vesk::filesystem::remove(path_, ec);
+        }
+    }
+    bool Written() const { return written_; }
+
+private:
+    vesk::filesystem::path path_;
+    std::optional<std::string> previous_;
+    bool written_ = false;
+};
+
+// Cached documents that the flag loader cannot take as they stand: a number
+// beyond the range of a double, and a non-string element nested 100,000 deep.
+// Either costs at most the document's flags: Nollard still shows its main
+// window and answers a request. (A start that fails ends with code 1, or
+// hangs without a window after a stack overflow: the harness ends it by its
+// handle.)
+TEST(NollardProcess, OddCachedFlagDocument_StillStartsAndAnswers) {
+    const std::string documents[] = {
+        R"({"featureFlags":["ok"],"ttl":1e500})",
+        R"({"featureFlags":[)" + std::string(100'000, '[') + std::string(100'000, ']') + "]}"};
+    for (const std::string& document : documents) {
+        const ScopedFlagDocument cached(document);
+        ASSERT_TRUE(cached.Written());
+        Nollard nollard;
+        ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << document.substr(0, 40);
+        std::string output;
+        EXPECT_EQ(RunPeer({L"send", L"0x9F44"}, &output), 0u) << output;
+        EXPECT_EQ(output, "result=0x0\r\n") << document.substr(0, 40);
+    }
 }
 
 // The embedded manifest asks for UI access and per-monitor DPI awareness.

@@ -57,12 +57,45 @@ TEST(ListenerRegistration, UnregisterLiveWindow_NoFurtherPosts) {
     EXPECT_TRUE(windows.posts.empty());
 }
 
+// Registration is open to every process: a set holds at most
+// kMaxListenerWindows windows. A full set first drops the windows that are
+// gone, so that handles left behind by ended listeners never keep a live one
+// out; only a set full of live windows refuses.
+TEST(ListenerRegistration, FullSet_MakesRoomFromDeadWindowsOnlyThenRefuses) {
+    std::mutex lock;
+    ListenerSet set;
+    FakeTrackerPlatform windows;
+    const WindowHandle first = 0x1000;
+    for (WindowHandle w = first; w < first + kMaxListenerWindows; ++w) {
+        windows.live.insert(w);
+        ASSERT_TRUE(ApplyRegistration(lock, set, windows, w, true));
+    }
+    const WindowHandle late = 0x9000;
+    windows.live.insert(late);
+    EXPECT_FALSE(ApplyRegistration(lock, set, windows, late, true));
+    EXPECT_FALSE(set.Contains(late));
+    EXPECT_EQ(set.Size(), kMaxListenerWindows);
+    EXPECT_TRUE(ApplyRegistration(lock, set, windows, first, true)) << "already registered";
+    EXPECT_EQ(set.Size(), kMaxListenerWindows);
+
+    // Three listeners end without unregistering: the next registration
+    // drops all three and gets in.
+    for (WindowHandle w : {first, first + 7, first + 100}) {
+        windows.live.erase(w);
+    }
+    EXPECT_TRUE(ApplyRegistration(lock, set, windows, late, true));
+    EXPECT_TRUE(set.Contains(late));
+    EXPECT_FALSE(set.Contains(first + 7));
+    EXPECT_EQ(set.Size(), kMaxListenerWindows - 2);
+    EXPECT_TRUE(windows.posts.empty());
+}
+
 TEST(ListenerSetWalk, WithoutPosting_StillDropsDeadWindows) {
     ListenerSet set;
     FakeTrackerPlatform windows;
     windows.live = {1, 3};
     for (WindowHandle w : {1, 2, 3, 4}) {
-        set.Insert(w);
+        set.Insert(w, windows);
     }
     set.Walk(windows, false, 0xA082, 0, 0);
     EXPECT_TRUE(windows.posts.empty());

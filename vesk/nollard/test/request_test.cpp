@@ -1,6 +1,5 @@
 #include <nollard/request.h>
 
-#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -245,22 +244,14 @@ TEST(DecodeRequest, HighlightAndPosition_ParametersConverted) {
 
 // Every request of the protocol table (served here or not), two of the
 // notifications, WM_CLOSE and WM_QUIT; 0xA063 twice; never 0xA043 or 0xA053.
-TEST(AdmittedMessages, EveryRequestTwoNotificationsCloseAndQuit) {
-    std::vector<std::uint32_t> expected = {
-        0x9F41, 0x9F42, 0x9F43, 0x9F44, 0x9F45, 0x9F46, 0x9F47, 0x9F48, 0x9F49, 0xA041, 0xA042,
+// The whole list, in the order the filter is changed in.
+TEST(AdmittedMessages, EveryRequestTwoNotificationsCloseAndQuitInOrder) {
+    const std::vector<std::uint32_t> expected = {
+        0x9F41, 0x9F42, 0x9F43, 0x9F44, 0x9F45, 0x9F46, 0x9F49, 0x9F47, 0x9F48, 0xA041, 0xA042,
         0xA051, 0xA052, 0xA055, 0xA056, 0xA057, 0xA058, 0xA059, 0xA060, 0xA061, 0xA062, 0xA063,
-        0xA064, 0xA065, 0xA066, 0xA067, 0xA068, 0xA070, 0xA071, 0xA072, 0xA073, 0xA074, 0xA075,
-        0xA076, 0xA077, 0xA078, 0xA079, 0xA080, 0xA081, 0xA069, 0xA082, 0x0010, 0x0012, 0xA063};
-    std::vector<std::uint32_t> admitted(kAdmittedMessages.begin(), kAdmittedMessages.end());
-    std::sort(expected.begin(), expected.end());
-    std::sort(admitted.begin(), admitted.end());
+        0xA064, 0xA063, 0xA065, 0xA066, 0xA069, 0xA067, 0xA068, 0xA070, 0xA071, 0xA072, 0xA073,
+        0xA074, 0xA075, 0xA076, 0xA077, 0xA078, 0xA079, 0xA082, 0xA080, 0xA081, 0x0010, 0x0012};
+    const std::vector<std::uint32_t> admitted(kAdmittedMessages.begin(), kAdmittedMessages.end());
     EXPECT_EQ(admitted, expected);
-    // The order the filter is changed in.
-    EXPECT_EQ(kAdmittedMessages[6], 0x9F49u);
-    EXPECT_EQ(kAdmittedMessages[23], 0xA063u);
-    EXPECT_EQ(kAdmittedMessages[26], 0xA069u);
-    EXPECT_EQ(kAdmittedMessages[39], 0xA082u);
-    EXPECT_EQ(kAdmittedMessages[43], 0x0012u);
 }
-
 }  // namespace

@@ -104,17 +104,23 @@ bool list_loader::parse_bool(const std::string& value) {
 
 json_loader::json_loader(features& target) : target_(target) {}
 
-void json_loader::load_text(const std::string& text) {
-    static constexpr const char* function = "vesk::util::feature_flags::json_loader::load";
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text, nullptr, true, false);
-    } catch (const nlohmann::json::parse_error& error) {
-        VESK_UTIL_LOG(spdlog::level::err, function,
-                      utils::string::format("Error occurred while parsing json:\n%s\nError: %s\n",
-                                            text.c_str(), error.what()));
-        return;
+namespace {
+
+constexpr const char* json_loader_function = "vesk::util::feature_flags::json_loader::load";
+
+// What the log says of an element that is not a string. A scalar is short
+// and is written out; an array or an object may nest as deep as the parser
+// allows, and writing it out would recurse once per level, so only its kind
+// is named.
+std::string describe_element(const nlohmann::json& element) {
+    if (element.is_structured()) {
+        return std::string("an ") + element.type_name();
     }
+    return element.dump();
+}
+
+// Switches on every flag that the document lists.
+void apply_document(features& target, const nlohmann::json& document) {
     if (!document.is_object()) {
         return;
     }
@@ -126,12 +132,28 @@ void json_loader::load_text(const std::string& text) {
         if (!element.is_string()) {
             // One odd element must not cost the others, nor the start-up.
             VESK_UTIL_LOG(
-                spdlog::level::err, function,
+                spdlog::level::err, json_loader_function,
                 utils::string::format("Skipping a feature flag that is not a string: %s\n",
-                                      element.dump().c_str()));
+                                      describe_element(element).c_str()));
             continue;
         }
-        target_.set(element.get<std::string>(), true);
+        target.set(element.get<std::string>(), true);
+    }
+}
+
+}  // namespace
+
+void json_loader::load_text(const std::string& text) {
+    // A document that cannot be read as flags, for whatever reason (a parse
+    // error, a number beyond the range of a double, ...), is one that cannot
+    // be parsed: it must never end the start-up.
+    try {
+        const nlohmann::json document = nlohmann::json::parse(text, nullptr, true, false);
+        apply_document(target_, document);
+    } catch (const std::exception& error) {
+        VESK_UTIL_LOG(spdlog::level::err, json_loader_function,
+                      utils::string::format("Error occurred while parsing json:\n%s\nError: %s\n",
+                                            text.c_str(), error.what()));
     }
 }
 

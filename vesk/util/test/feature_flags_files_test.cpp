@@ -94,19 +94,26 @@ TEST(FeatureFlagFiles, RelativeOrEmptyFolder_ReadsNothing) {
 
 TEST(FeatureFlagFiles, FailedExistenceQuery_IsLoggedAndTheWalkGoesOn) {
     // Wine cannot read the attributes of a host character device: a real
-    // failure other than "not found".
+    // failure other than "not found". Named by an absolute path, that file is
+    // the one every folder of the walk asks for, so every folder's query
+    // fails, and each failure leaves a log line: one for each folder from
+    // the start up to the root, and the root's second reading.
     features flags;
     log_capture log;
-    list_loader(flags, "full").load_path("Z:\\dev", false);
+    list_loader(flags, "Z:\\dev\\full").load_path("C:\\nollard-walk\\a", true);
     const std::string text = log.text();
     if (text.empty()) {
         GTEST_SKIP() << "the attributes of /dev/full were readable here";
     }
-    EXPECT_EQ(text.rfind("error|vesk::util::feature_flags::list_loader::load_path|Error when "
-                         "checking if the file exists: ",
-                         0),
-              0u)
-        << text;
+    const std::string line =
+        "error|vesk::util::feature_flags::list_loader::load_path|Error when checking if the file "
+        "exists: ";
+    std::size_t lines = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(text.rfind(line, 0), 0u) << text;
+    EXPECT_EQ(lines, 4u) << "C:\\nollard-walk\\a, C:\\nollard-walk and C:\\ twice:\n" << text;
 }
 
 TEST(FeatureFlagFiles, MissingDocument_IsLoggedAsMissing) {
@@ -139,6 +146,42 @@ TEST(FeatureFlagFiles, EmptyDocument_LogsTheParseErrorAndKeepsTheListFlags) {
                                0),
               0u)
         << log.text();
+}
+
+// Well-formed documents the loader cannot take as they stand: a number
+// beyond the range of a double (the JSON library's range error, not its parse
+// error) is a document that cannot be parsed; an element nested a million
+// deep is skipped and named by its kind, never written out level by level.
+// Neither escapes the loader nor costs the list-file flags.
+TEST(FeatureFlagFiles, OddDocuments_NoErrorEscapesAndTheListFlagsStay) {
+    const std::string number = R"({"featureFlags":["ok"],"ttl":1e500})";
+    const std::string nested = R"({"featureFlags":["ok",)" + std::string(1'000'000, '[') +
+                               std::string(1'000'000, ']') + R"(,"beta"]})";
+    const std::string function = "error|vesk::util::feature_flags::json_loader::load|";
+    const struct {
+        const std::string& text;
+        bool flags_set;
+        std::string log_start;
+    } cases[] = {
+        {number, false,
+         function + "Error occurred while parsing json:\n" + number +
+             "\nError: [json.exception.out_of_range.406] number overflow parsing '1e500'"},
+        {nested, true, function + "Skipping a feature flag that is not a string: an array\n\n"},
+    };
+    for (const auto& c : cases) {
+        const temp_folder tree;
+        write_bytes(tree.wide() + L"\\vesk_features.cfg", "gamma=1\n");
+        write_bytes(tree.wide() + L"\\features_cache.json", c.text);
+        features flags;
+        list_loader(flags, list_file_name).load_path(utf8(tree.wide()), false);
+        log_capture log;
+        EXPECT_NO_THROW(json_loader(flags).load(utf8(tree.wide() + L"\\features_cache.json")));
+        EXPECT_TRUE(flags.is_enabled("gamma", false));
+        EXPECT_EQ(flags.has_value("ok"), c.flags_set);
+        EXPECT_EQ(flags.has_value("beta"), c.flags_set);
+        const std::string text = log.text();
+        EXPECT_EQ(text.rfind(c.log_start, 0), 0u) << text.substr(0, 300);
+    }
 }
 
 TEST(FeatureFlagFiles, ReadFileToString_GivesBytesOrNothing) {

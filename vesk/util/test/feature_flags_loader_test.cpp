@@ -188,8 +188,8 @@ TEST(JsonLoaderText, TextThatIsNotJson_LogsItWithTheErrorAndKeepsTheListFlags) {
 TEST(JsonLoaderText, NonStringElement_IsSkippedWithALogLine) {
     features flags;
     nollard::testing::log_capture log;
-    EXPECT_NO_THROW(
-        json_loader(flags).load_text(R"({"featureFlags": ["beta", 7, null, "gamma"]})"));
+    EXPECT_NO_THROW(json_loader(flags).load_text(
+        R"({"featureFlags": ["beta", 7, null, [["x"]], {"k": [1]}, "gamma"]})"));
     EXPECT_TRUE(flags.is_enabled("beta", false));
     EXPECT_TRUE(flags.is_enabled("gamma", false));
     EXPECT_NE(log.text().find("error|vesk::util::feature_flags::json_loader::load|Skipping a "
@@ -197,6 +197,9 @@ TEST(JsonLoaderText, NonStringElement_IsSkippedWithALogLine) {
               std::string::npos)
         << log.text();
     EXPECT_NE(log.text().find("not a string: null\n"), std::string::npos) << log.text();
+    // Arrays and objects are named by their kind only.
+    EXPECT_NE(log.text().find("not a string: an array\n"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("not a string: an object\n"), std::string::npos) << log.text();
 }
 
 }  // namespace

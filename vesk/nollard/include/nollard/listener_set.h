@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include <nollard/bounded_window_set.h>
 #include <nollard/request.h>
 #include <nollard/tracker_platform.h>
 
@@ -15,8 +16,10 @@ namespace Nollard {
 // that registration on the main thread and the tracker's walks never overlap.
 class ListenerSet {
 public:
-    // Adds the window; one already present stays once.
-    void Insert(WindowHandle window);
+    // Adds the window; one already present stays once. A full set
+    // (kMaxListenerWindows) first drops the windows that no longer exist;
+    // when it is still full the window is refused: false.
+    bool Insert(WindowHandle window, WindowPoster& windows);
     // Removes the window if present.
     void Erase(WindowHandle window);
     bool Contains(WindowHandle window) const;
@@ -33,8 +36,9 @@ private:
 };
 
 // A register or unregister request: under lock, and only for a live window
-// (an unregister for a dead window leaves it to the next walk).
-void ApplyRegistration(std::mutex& lock, ListenerSet& set, WindowPoster& windows,
+// (an unregister for a dead window leaves it to the next walk). False only
+// when a registration was refused because the set is full.
+bool ApplyRegistration(std::mutex& lock, ListenerSet& set, WindowPoster& windows,
                        WindowHandle window, bool add);
 
 // Where the edge-hit listener windows are kept: the Strell edge-hit bridge,

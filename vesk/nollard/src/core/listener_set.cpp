@@ -2,8 +2,9 @@
 
 namespace Nollard {
 
-void ListenerSet::Insert(WindowHandle window) {
-    windows_.insert(window);
+bool ListenerSet::Insert(WindowHandle window, WindowPoster& windows) {
+    return InsertBounded(windows_, window,
+                         [&windows](WindowHandle w) { return windows.IsLiveWindow(w); });
 }
 
 void ListenerSet::Erase(WindowHandle window) {
@@ -28,17 +29,17 @@ void ListenerSet::Walk(WindowPoster& windows, bool post, std::uint32_t message,
     }
 }
 
-void ApplyRegistration(std::mutex& lock, ListenerSet& set, WindowPoster& windows,
+bool ApplyRegistration(std::mutex& lock, ListenerSet& set, WindowPoster& windows,
                        WindowHandle window, bool add) {
     std::lock_guard<std::mutex> hold(lock);
     if (!windows.IsLiveWindow(window)) {
-        return;
+        return true;
     }
     if (add) {
-        set.Insert(window);
-    } else {
-        set.Erase(window);
+        return set.Insert(window, windows);
     }
+    set.Erase(window);
+    return true;
 }
 
 void ApplyEdgeHitRegistration(std::mutex& lock, EdgeHitWindows& bridge, WindowPoster& windows,

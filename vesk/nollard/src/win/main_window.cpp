@@ -42,6 +42,18 @@ ListenerSet& SetOf(ListenerKind kind) {
     return g_deviceKeyListeners;
 }
 
+const char* KindName(ListenerKind kind) {
+    switch (kind) {
+        case ListenerKind::lockKeys:
+            return "Lock-key";
+        case ListenerKind::inputEvents:
+            return "Input-event";
+        case ListenerKind::deviceKeys:
+            break;
+    }
+    return "Device-key";
+}
+
 // The process's edge-hit bridge, which takes its own lock inside.
 class BridgeWindows : public EdgeHitWindows {
 public:
@@ -155,8 +167,15 @@ struct RequestRunner {
     }
     void operator()(const ListenerRegistration& registration) const {
         Win32WindowPoster windows;
-        ApplyRegistration(g_listenerLock, SetOf(registration.kind), windows, registration.window,
-                          registration.add);
+        if (!ApplyRegistration(g_listenerLock, SetOf(registration.kind), windows,
+                               registration.window, registration.add)) {
+            NOLLARD_LOG(spdlog::level::warn, "Nollard::WndProc",
+                        utils::string::format("%s listener window %p refused: %zu windows are "
+                                              "registered\n",
+                                              KindName(registration.kind),
+                                              reinterpret_cast<void*>(registration.window),
+                                              kMaxListenerWindows));
+        }
     }
     void operator()(const EdgeHitRegistration& registration) const {
         Win32WindowPoster windows;

@@ -17,6 +17,7 @@
 #include <nollard/testing/log_capture.h>
 #include <nollard/win/process_globals.h>
 #include <quorvane/nollard/edges_hits_processor.h>
+#include <utils/string_format.h>
 
 #include "recording_window.h"
 
@@ -61,6 +62,80 @@ TEST(MainWindowRequests, Registration_EachSetLiveWindowsOnlyOnce) {
         // Not a window: nothing happens.
         EXPECT_EQ(Request(kind.add, 0, 0x1234), 0);
         EXPECT_EQ(kind.set.Size(), before);
+    }
+}
+
+// Drops what earlier tests left behind: the windows that are gone.
+void PruneDeadListeners(ListenerSet& set) {
+    std::lock_guard<std::mutex> hold(g_listenerLock);
+    Win32WindowPoster windows;
+    set.Walk(windows, false, 0, 0, 0);
+}
+
+// Message-only windows of this thread, destroyed with the object.
+class PlainWindows {
+public:
+    explicit PlainWindows(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            handles.push_back(CreateWindowExW(0, L"STATIC", L"listener", 0, 0, 0, 0, 0,
+                                              HWND_MESSAGE, nullptr, nullptr, nullptr));
+        }
+    }
+    PlainWindows(const PlainWindows&) = delete;
+    PlainWindows& operator=(const PlainWindows&) = delete;
+    ~PlainWindows() {
+        for (HWND window : handles) {
+            DestroyWindow(window);
+        }
+    }
+    std::vector<HWND> handles;
+};
+
+// Each set, filled with live windows by the requests themselves, refuses the
+// next one with a log line; a listener that ended without unregistering makes
+// room for it.
+TEST(MainWindowRequests, Registration_FullSetRefusesUnlessAListenerIsGone) {
+    struct Kind {
+        UINT add;
+        UINT remove;
+        ListenerSet& set;
+        const char* name;
+    };
+    Kind kinds[] = {
+        {WM_LOCK_KEYS_REGISTER, WM_LOCK_KEYS_UNREGISTER, g_lockKeyListeners, "Lock-key"},
+        {WM_INPUT_EVENTS_REGISTER, WM_INPUT_EVENTS_UNREGISTER, g_inputEventListeners,
+         "Input-event"},
+        {WM_DEVICE_KEYS_REGISTER, WM_DEVICE_KEYS_UNREGISTER, g_deviceKeyListeners, "Device-key"}};
+    for (Kind& kind : kinds) {
+        PruneDeadListeners(kind.set);
+        const std::size_t before = kind.set.Size();
+        PlainWindows listeners(kMaxListenerWindows - before);
+        for (HWND window : listeners.handles) {
+            ASSERT_NE(window, nullptr);
+            Request(kind.add, 0, Handle(window));
+        }
+        ASSERT_EQ(kind.set.Size(), kMaxListenerWindows) << kind.name;
+        PlainWindows late(1);
+        nollard::testing::log_capture log;
+        EXPECT_EQ(Request(kind.add, 0, Handle(late.handles[0])), 0);
+        EXPECT_FALSE(Registered(kind.set, late.handles[0])) << kind.name;
+        EXPECT_THAT(log.text(),
+                    ::testing::HasSubstr(utils::string::format(
+                        "warning|Nollard::WndProc|%s listener window %p refused: 256 windows are "
+                        "registered\n",
+                        kind.name, static_cast<void*>(late.handles[0]))));
+
+        DestroyWindow(listeners.handles[10]);
+        Request(kind.add, 0, Handle(late.handles[0]));
+        EXPECT_TRUE(Registered(kind.set, late.handles[0])) << kind.name;
+        EXPECT_EQ(kind.set.Size(), kMaxListenerWindows) << kind.name;
+
+        for (HWND window : listeners.handles) {
+            Request(kind.remove, 0, Handle(window));
+        }
+        Request(kind.remove, 0, Handle(late.handles[0]));
+        PruneDeadListeners(kind.set);
+        EXPECT_EQ(kind.set.Size(), before) << kind.name;
     }
 }
 
@@ -134,11 +209,9 @@ TEST(MainWindowRequests, SystemCommand_ChildWindow_NoInitMenu) {
     EXPECT_EQ(seen.size(), hasSystemMenu ? 2u : 0u);
 }
 
-TEST(MainWindowRequests, SystemCommand_NotAWindow_NothingAndZero) {
-    EXPECT_EQ(Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0x4321), 0);
-}
-
-TEST(MainWindowRequests, SystemCommand_ZeroTarget_GoesToForegroundWindow) {
+// Only a target of 0 means the foreground window: a handle that names no
+// window reaches nobody, the foreground window included.
+TEST(MainWindowRequests, SystemCommand_ZeroTargetGoesToTheForegroundWindowNotAWindowNowhere) {
     RecordingWindow target;
     ShowWindow(target.handle(), SW_SHOW);
     SetForegroundWindow(target.handle());
@@ -146,6 +219,9 @@ TEST(MainWindowRequests, SystemCommand_ZeroTarget_GoesToForegroundWindow) {
     if (GetForegroundWindow() != target.handle()) {
         GTEST_SKIP() << "the test window could not be brought to the foreground";
     }
+    EXPECT_EQ(Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0x4321), 0);
+    EXPECT_TRUE(target.Messages({WM_INITMENUPOPUP, WM_SYSCOMMAND}).empty());
+    EXPECT_EQ(GetForegroundWindow(), target.handle());
     Request(WM_INJECT_SYSCOMMAND, kTestCommand, 0);
     const auto seen = target.Messages({WM_SYSCOMMAND});
     ASSERT_EQ(seen.size(), 1u);

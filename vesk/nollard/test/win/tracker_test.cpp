@@ -27,32 +27,50 @@ TEST(TrackerThread, NoStartEvent_EndsWithSix) {
 }
 
 TEST(TrackerThread, StartAndStop_MessageOnlyWindowWithItsNames) {
-    ASSERT_EQ(StartTracker(), 0u);
+    StartTracker();
     const HWND window = TrackerWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kTrackerClassName, kTrackerWindowName), window);
-    // WM_INPUT is answered 0 also when the input cannot be read.
-    EXPECT_EQ(SendMessageW(window, WM_INPUT, RIM_INPUT, 0x1234), 0);
     EXPECT_TRUE(StopTracker(5000));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(TrackerWindow(), nullptr);
     // It can start again: its class went with it.
-    ASSERT_EQ(StartTracker(), 0u);
+    StartTracker();
+    EXPECT_NE(TrackerWindow(), nullptr);
     EXPECT_TRUE(StopTracker(5000));
 }
 
-// The thread ends before it is ready: start-up records why and goes on.
-TEST(TrackerThread, ClassTaken_ThreadEndsWithTheErrorAndNoTracker) {
+// The thread ends before it is ready (it ends with the error of its class
+// registration): start-up records the calling thread's last error after the
+// wait, not the thread's exit code, and goes on without a tracker.
+TEST(TrackerThread, ClassTaken_NoTrackerAndTheCallersLastErrorRecorded) {
     WNDCLASSEXW taken{};
     taken.cbSize = sizeof taken;
     taken.lpfnWndProc = &DefWindowProcW;
     taken.hInstance = GetModuleHandleW(nullptr);
     taken.lpszClassName = kTrackerClassName;
     ASSERT_NE(RegisterClassExW(&taken), 0);
-    EXPECT_EQ(StartTracker(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    const DWORD recorded = StartTracker();
+    const DWORD lastError = GetLastError();
+    EXPECT_EQ(recorded, lastError);
+    EXPECT_NE(recorded, static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
     EXPECT_EQ(TrackerWindow(), nullptr);
     EXPECT_TRUE(StopTracker(0));
     UnregisterClassW(kTrackerClassName, GetModuleHandleW(nullptr));
+}
+
+// WM_INPUT goes to the raw-input handler and is answered 0 whatever it
+// reports: an input that cannot be read is dropped without a notification.
+TEST(TrackerThread, UnreadableInput_AnsweredZeroAndNothingNotified) {
+    RecordingWindow listener;
+    WndProc(nullptr, WM_INPUT_EVENTS_REGISTER, 0, reinterpret_cast<LPARAM>(listener.handle()));
+    StartTracker();
+    const HWND window = TrackerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessageW(window, WM_INPUT, RIM_INPUT, 0x1234), 0);
+    EXPECT_TRUE(StopTracker(5000));
+    EXPECT_TRUE(listener.Messages({WM_INPUT_EVENTS_NOTIFY}).empty());
+    WndProc(nullptr, WM_INPUT_EVENTS_UNREGISTER, 0, reinterpret_cast<LPARAM>(listener.handle()));
 }
 
 // --- Reading the device name ---------------------------------------------------

@@ -29,8 +29,10 @@ LRESULT CALLBACK TrackerWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
 // error code when the input could not be read (it is then dropped).
 HRESULT OnRawInput(HRAWINPUT input);
 
-// Starts the tracker thread and waits until it is ready or has ended. 0 when
-// it runs; otherwise the error recorded (the process carries on without it).
+// Starts the tracker thread and waits until it is ready or has ended (the
+// process carries on without it; TrackerWindow tells whether it runs).
+// Returns the error recorded: GetLastError of a failed creation of the event
+// or the thread, else the calling thread's last error after the wait.
 DWORD StartTracker();
 // Closes the tracker's window and waits up to timeoutMs for its thread to
 // end. True when no tracker runs any more.

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nollard/bounded_window_set.h>
 #include <quennic/util/caught_exception.h>
 #include <quennic/util/producer.h>
 #include <quorvane/nollard/edges_events_listener.h>
@@ -16,27 +17,32 @@
 
 namespace Quorvane::Nollard {
 
+namespace {
+
+bool is_live(HWND window) {
+    return window != INVALID_HANDLE_VALUE && IsWindow(window) != FALSE;
+}
+
+}  // namespace
+
 struct edges_hits_processor::window_set {
     // Guards windows. Never held across a send.
     mutable std::mutex windowsMutex;
     std::unordered_set<HWND> windows;
 
     void add(HWND window) {
-        std::size_t count = 0;
         {
             std::lock_guard<std::mutex> hold(windowsMutex);
-            if (windows.size() < max_windows || windows.count(window) != 0) {
-                windows.insert(window);
+            if (::Nollard::InsertBounded(windows, window, &is_live)) {
                 return;
             }
-            count = windows.size();
         }
         // Registration is open to other processes: the set must not grow
         // without bound.
         QUORVANE_STRELL_LOG(spdlog::level::warn, "edges_hits_processor::add_window",
                             utils::string::format(
                                 "Edge-hit listener window %p refused: %zu windows are registered\n",
-                                static_cast<void*>(window), count));
+                                static_cast<void*>(window), max_windows));
     }
 
     void remove(HWND window) {
@@ -62,7 +68,7 @@ struct edges_hits_processor::window_set {
 
         std::vector<HWND> dead;
         for (const HWND window : targets) {
-            if (window == INVALID_HANDLE_VALUE || !IsWindow(window)) {
+            if (!is_live(window)) {
                 dead.push_back(window);
                 continue;
             }

@@ -217,18 +217,44 @@ TEST(EdgesHitsProcessor, DestroyedOrInvalidWindows_ArePrunedWhileTheOthersGetThe
 TEST(EdgesHitsProcessor, RegistrationsBeyondTheBound_AreRefusedWithALogLine) {
     quennic::testing::LogCapture log;
     edges_hits_processor bridge;
-    // Handles that name no window: the bridge takes them as the main window
-    // gives them (it checks them first) and prunes them at the next send.
-    for (std::uintptr_t i = 0; i < edges_hits_processor::max_windows + 3; ++i) {
-        bridge.add_window(reinterpret_cast<HWND>(0x7ff00000 + i * 4));
+    // Live windows of this thread fill the set; the next one is refused.
+    std::vector<HWND> live;
+    for (std::size_t i = 0; i < edges_hits_processor::max_windows; ++i) {
+        live.push_back(CreateWindowExW(0, L"STATIC", L"listener", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, nullptr, nullptr));
+        ASSERT_NE(live.back(), nullptr);
+        bridge.add_window(live.back());
     }
+    ListenerWindow a;
+    bridge.add_window(a.Handle());
     EXPECT_EQ(bridge.registered_window_count(), edges_hits_processor::max_windows);
     EXPECT_NE(log.Text().find("windows are registered\n"), std::string::npos) << log.Text();
+    // Those windows end without unregistering: the next send drops them.
+    for (HWND window : live) {
+        DestroyWindow(window);
+    }
     bridge.send_to_windows(kText);
     EXPECT_EQ(bridge.registered_window_count(), 0u);
+    bridge.add_window(a.Handle());
+    EXPECT_EQ(bridge.registered_window_count(), 1u);
+}
+
+// Handles of ended listeners fill the set (the main window checks a handle
+// only when it registers): a live window still gets in, and takes their
+// place without an edge hit having pruned them.
+TEST(EdgesHitsProcessor, FullOfWindowsThatAreGone_MakesRoomForALiveOne) {
+    quennic::testing::LogCapture log;
+    edges_hits_processor bridge;
+    for (std::uintptr_t i = 0; i < edges_hits_processor::max_windows; ++i) {
+        bridge.add_window(reinterpret_cast<HWND>(0x7ff00000 + i * 4));
+    }
+    ASSERT_EQ(bridge.registered_window_count(), edges_hits_processor::max_windows);
     ListenerWindow a;
     bridge.add_window(a.Handle());
     EXPECT_EQ(bridge.registered_window_count(), 1u);
+    EXPECT_EQ(log.Text().find("refused"), std::string::npos) << log.Text();
+    bridge.send_to_windows(kText);
+    EXPECT_EQ(a.Count(), 1u);
 }
 
 TEST(EdgesHitsProcessor, ListenerUnregisteringInsideItsHandler_DoesNotDeadlock) {

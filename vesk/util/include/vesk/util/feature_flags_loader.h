@@ -74,8 +74,10 @@ public:
     void load(const std::string& path);
 #endif
 
-    // The document's text. Text that is not JSON is logged and sets nothing;
-    // elements of "featureFlags" that are not strings are logged and skipped.
+    // The document's text. Text that cannot be read as JSON (a syntax error,
+    // a number beyond the range of a double, ...) is logged and sets nothing;
+    // no error leaves this call. Elements of "featureFlags" that are not
+    // strings are logged by their kind and skipped.
     void load_text(const std::string& text);
 
 private:

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <nollard/bounded_window_set.h>
+
 namespace Quorvane::Nollard {
 
 // The edge-hit notification: WM_COPYDATA with this value as wParam (not a
@@ -29,8 +31,9 @@ constexpr UINT WM_EDGE_HITS_NOTIFY = 0xA053;
 // next hit by at most the send time-out and never the main window.
 class edges_hits_processor {
 public:
-    // Registrations beyond this many windows are refused with a log line.
-    static constexpr std::size_t max_windows = 256;
+    // Registrations beyond this many windows are refused with a log line,
+    // once the windows that no longer exist have been dropped.
+    static constexpr std::size_t max_windows = ::Nollard::kMaxListenerWindows;
     // How long one send waits for a listener window that does not answer.
     static constexpr UINT send_timeout_milliseconds = 1000;
 
