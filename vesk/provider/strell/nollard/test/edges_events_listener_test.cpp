@@ -84,10 +84,14 @@ TEST(EdgesEventsListener, UnknownTypeOrNoCallback_ProduceNothing) {
     EXPECT_TRUE(rendering.texts.empty());
 
     auto silent = MakeShared<edges_events_listener>();
-    silent->OnEdgesEdgeHit(MakeEdge(Edge::LEFT, 0, {0, 1}, {0, 0, 2, 2}), Point{}, false);
+    silent->OnEdgesEdgeHit(MakeEdge(Edge::LEFT, 0, {0, 0}, {0, 0, 0, 0}), Point{}, false);
     std::vector<std::string> later;
     silent->callback = [&later](const char* text) { later.emplace_back(text); };
-    EXPECT_TRUE(later.empty()) << "a hit before the callback was set is not kept";
+    // The next hit comes through alone: the first one was not kept for it.
+    silent->OnEdgesEdgeHit(MakeEdge(Edge::RIGHT, 1919, {0, 1079}, {0, 0, 1920, 1080}),
+                           Point{1919, 540}, false);
+    ASSERT_EQ(later.size(), 1u) << "a hit before the callback was set is not kept";
+    EXPECT_EQ(later[0], Quorvane::Nollard::testing::kRightEdgeHit);
 }
 
 TEST(EdgesEventsListener, HitsThroughTheRunLoopPolicy_ReleaseTheirEdges) {
