@@ -8,6 +8,7 @@
 
 #include <quennic/util/caught_exception.h>
 #include <quennic/util/producer.h>
+#include <quorvane/nollard/edge_hits_backlog.h>
 #include <quorvane/nollard/edges_events_listener.h>
 #include <quorvane/strell/edges.h>
 #include <quorvane/strell/global_info.h>
@@ -131,10 +132,10 @@ void edges_hits_processor::start() {
             listener->callback = [set = windows](const char* text) {
                 set->send(text != nullptr ? std::string(text) : std::string());
             };
-            using Policy =
-                quennic::util::Producer<quorvane::strell::EdgesEvents>::RunLoopEventDeliveryPolicy;
+            // Hits wait on the listener's queue while windows answer; only
+            // the latest few are kept.
             quorvane::strell::Edges::GetInstance()->Subscribe(
-                *listener, quennic::util::MakeShared<Policy>(listener->jobQueue));
+                *listener, quennic::util::MakeShared<edge_hits_backlog>(listener->jobQueue));
         });
     } catch (...) {
         QUORVANE_STRELL_LOG(

@@ -51,8 +51,9 @@ public:
     // Connects the Strell edge hits to this object: gives the edge-hit
     // listener its callback and subscribes it to the Strell edges (creating
     // them, with the monitor and mouse listeners), with delivery on the
-    // listener's own queue. Runs once per process; later calls do nothing.
-    // Failures are logged, not reported.
+    // listener's own queue, where at most edge_hits_backlog::max_waiting_hits
+    // hits wait (the oldest are dropped). Runs once per process; later calls
+    // do nothing. Failures are logged, not reported.
     void start();
 
     // How many windows are registered; for tests.
