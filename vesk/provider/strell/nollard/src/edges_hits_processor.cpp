@@ -96,7 +96,11 @@ edges_hits_processor::edges_hits_processor() : windows(std::make_shared<window_s
     // Runs during static initialisation: nothing may escape.
     try {
         quorvane::strell::GlobalInfo::GetInstance()->SetExternalMouseListener(true);
+        strellReady = true;
     } catch (...) {
+        // Not tried again, and edge hits stay off: a later bring-up would
+        // come without the switch set, and the mouse listener made then would
+        // take the process's raw mouse input from the tracker.
         QUORVANE_STRELL_LOG(
             spdlog::level::err, "edges_hits_processor::edges_hits_processor",
             utils::string::format("%s\n", quennic::util::DescribeCaughtException().c_str()));
@@ -126,6 +130,9 @@ void edges_hits_processor::start() {
     // One listener serves the process: its callback is set once, before it
     // is subscribed, so the listener's worker never sees it change.
     static std::once_flag started;
+    if (!strellReady) {
+        return;  // the failed bring-up was logged when this object was made
+    }
     try {
         std::call_once(started, [this] {
             edges_events_listener* listener = edges_events_listener::GetInstance();
