@@ -229,18 +229,21 @@ TEST(TrackerNotifications, RealWindows_LivePostedDeadDropped) {
     g_inputEventListeners.Erase(reinterpret_cast<WindowHandle>(live.handle()));
 }
 
-// The process's statics switched the mouse listener to the tracker's feed
-// before anything could create it: fed for the first time, it comes up
-// without a raw-input thread of its own.
-TEST(TrackerFeed, MouseListenerCreatedByTheFeed_FedFromOutsideOnly) {
+// The process's statics switched the Strell state to the tracker's feed.
+// The feed creates no mouse listener itself (the edge-hit bridge has the
+// edges make it); the one made comes up without a raw-input thread of its
+// own and takes the feed.
+TEST(TrackerFeed, CreatesNoMouseListener_FeedsTheOneMadeFedFromOutside) {
     auto* state = quorvane::strell::GlobalInfo::GetExistingInstance();
     ASSERT_NE(state, nullptr) << "built before the entry function";
     EXPECT_TRUE(state->IsExternalMouseListener());
     Win32TrackerPlatform platform;
     platform.FeedMouseListener();
+    EXPECT_EQ(quorvane::strell::MouseListener::GetExistingInstance(), nullptr);
+    // As the edges do when the bridge starts.
+    const auto* listener = quorvane::strell::MouseListener::GetInstance();
     platform.FeedMouseListener();
-    const auto* listener = quorvane::strell::MouseListener::GetExistingInstance();
-    ASSERT_NE(listener, nullptr);
+    platform.FeedMouseListener();
     EXPECT_FALSE(listener->IsCreated()) << "no raw-input thread of its own";
     EXPECT_NE(quorvane::strell::Cursor::GetExistingInstance(), nullptr);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Windows test helpers: a scratch folder, environment variables of this
-// process, and a drive letter of a test's own under Wine.
+// process, a drive letter of a test's own under Wine, and the process's raw
+// mouse registration.
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,24 @@
 #include <windows.h>
 
 namespace nollard::testing {
+
+// The process's raw-input registration of the mouse (generic desktop page,
+// usage 2), if it has one.
+inline bool registered_raw_mouse(RAWINPUTDEVICE& found) {
+    RAWINPUTDEVICE devices[8] = {};
+    UINT count = 8;
+    const UINT listed = GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE));
+    if (listed == static_cast<UINT>(-1)) {
+        return false;
+    }
+    for (UINT i = 0; i < listed; ++i) {
+        if (devices[i].usUsagePage == 0x01 && devices[i].usUsage == 0x02) {
+            found = devices[i];
+            return true;
+        }
+    }
+    return false;
+}
 
 inline void remove_tree(const std::wstring& folder) {
     WIN32_FIND_DATAW data{};

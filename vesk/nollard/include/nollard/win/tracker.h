@@ -70,9 +70,10 @@ public:
     bool IsKeyToggled(std::uint16_t virtualKey) override;
     bool IsForegroundTerminal() override;
     // MouseListener::OnMouseMove with Cursor::GetPosition and the current
-    // time; the listener and the cursor service are created on first use and
-    // live for the rest of the process. A failure is logged and the listeners
-    // are still notified.
+    // time, when the Strell state exists and is switched to this feed and
+    // the mouse listener exists (the edge-hit bridge has them made); creates
+    // neither. The cursor service is created on first use. A failure is
+    // logged and the listeners are still notified.
     void FeedMouseListener() override;
 };
 

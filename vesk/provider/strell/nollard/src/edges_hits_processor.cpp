@@ -9,6 +9,7 @@
 #include <nollard/bounded_window_set.h>
 #include <quennic/util/caught_exception.h>
 #include <quennic/util/producer.h>
+#include <quorvane/nollard/edge_hits_backlog.h>
 #include <quorvane/nollard/edges_events_listener.h>
 #include <quorvane/strell/edges.h>
 #include <quorvane/strell/global_info.h>
@@ -101,7 +102,11 @@ edges_hits_processor::edges_hits_processor() : windows(std::make_shared<window_s
     // Runs during static initialisation: nothing may escape.
     try {
         quorvane::strell::GlobalInfo::GetInstance()->SetExternalMouseListener(true);
+        strellReady = true;
     } catch (...) {
+        // Not tried again, and edge hits stay off: a later bring-up would
+        // come without the switch set, and the mouse listener made then would
+        // take the process's raw mouse input from the tracker.
         QUORVANE_STRELL_LOG(
             spdlog::level::err, "edges_hits_processor::edges_hits_processor",
             utils::string::format("%s\n", quennic::util::DescribeCaughtException().c_str()));
@@ -131,16 +136,19 @@ void edges_hits_processor::start() {
     // One listener serves the process: its callback is set once, before it
     // is subscribed, so the listener's worker never sees it change.
     static std::once_flag started;
+    if (!strellReady) {
+        return;  // the failed bring-up was logged when this object was made
+    }
     try {
         std::call_once(started, [this] {
             edges_events_listener* listener = edges_events_listener::GetInstance();
             listener->callback = [set = windows](const char* text) {
                 set->send(text != nullptr ? std::string(text) : std::string());
             };
-            using Policy =
-                quennic::util::Producer<quorvane::strell::EdgesEvents>::RunLoopEventDeliveryPolicy;
+            // Hits wait on the listener's queue while windows answer; only
+            // the latest few are kept.
             quorvane::strell::Edges::GetInstance()->Subscribe(
-                *listener, quennic::util::MakeShared<Policy>(listener->jobQueue));
+                *listener, quennic::util::MakeShared<edge_hits_backlog>(listener->jobQueue));
         });
     } catch (...) {
         QUORVANE_STRELL_LOG(

@@ -19,9 +19,11 @@
 #include <quennic/stream/adapters.h>
 #include <quennic/testing/log_capture.h>
 #include <quennic/util/time_value.h>
+#include <quorvane/nollard/edge_hits_backlog.h>
 #include <quorvane/orsolo/connection_mgr.h>
 #include <quorvane/orsolo/global_info.h>
 #include <quorvane/strell/desktop.h>
+#include <quorvane/strell/edges.h>
 #include <quorvane/strell/global_info.h>
 #include <quorvane/strell/mouse_listener.h>
 #include <quorvane/strell/system_desktop.h>
@@ -387,6 +389,59 @@ TEST(EdgesHitsProcessor, Start_DeliversAPointerPushedAgainstTheRightEdgeOnce) {
     EXPECT_EQ(received[0].wParam, WM_EDGE_HITS_NOTIFY);
     EXPECT_EQ(received[0].tag, WM_EDGE_HITS_NOTIFY);
     EXPECT_EQ(received[0].bytes, kText);
+}
+
+// Listener windows that take their time over each hit: the hits that come
+// meanwhile wait on the listener's queue, but never more than the backlog's
+// bound of them; the oldest are dropped, with one log line, and the newest
+// still arrives.
+TEST(EdgesHitsProcessor, SlowListener_TheHitsWaitingStayBoundedAndTheNewestArrives) {
+    quennic::testing::LogCapture log;
+    edges_hits.start();
+    ListenerWindow slow([](HWND) { Sleep(20); });
+    edges_hits.add_window(slow.Handle());
+
+    // As the edges make them, many more than one send lets through.
+    constexpr int kHits = 200;
+    auto* edges = quorvane::strell::Edges::GetInstance();
+    const quorvane::strell::EdgePtr edge = quennic::util::MakeShared<quorvane::strell::Edge>(
+        quorvane::strell::Edge::RIGHT, 1919, quorvane::strell::Edge::Range{0, 1079},
+        quennic::util::Rectangle{0, 0, 1920, 1080});
+    for (int y = 0; y < kHits; ++y) {
+        edges->Produce(&quorvane::strell::EdgesEvents::OnEdgesEdgeHit, edge,
+                       quennic::util::Point{1919, y}, false);
+    }
+    // The y of a hit's position: the last "y" of its text.
+    const auto hitY = [](const Received& received) {
+        const std::size_t at = received.bytes.rfind("\"y\": ");
+        return at == std::string::npos ? -1 : std::stoi(received.bytes.substr(at + 5));
+    };
+    std::vector<Received> received;
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<Received> more = slow.TakeReceived();
+        received.insert(received.end(), more.begin(), more.end());
+        if (!received.empty() && hitY(received.back()) == kHits - 1) {
+            break;
+        }
+        Sleep(10);
+    }
+    Sleep(200);  // nothing more comes
+    const std::vector<Received> late = slow.TakeReceived();
+    edges_hits.remove_window(slow.Handle());
+
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(hitY(received.back()), kHits - 1) << "the newest hit arrives";
+    EXPECT_TRUE(late.empty());
+    EXPECT_LE(received.size(), Quorvane::Nollard::edge_hits_backlog::max_waiting_hits + 1)
+        << "one in hand, the others waiting";
+    for (std::size_t i = 1; i < received.size(); ++i) {
+        EXPECT_LT(hitY(received[i - 1]), hitY(received[i])) << "in the order of the hits";
+    }
+    const std::string text = log.Text();
+    const std::string line = "the oldest are dropped";
+    const std::size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once\n" << text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nollard/testing/win_test_support.h>
 #include <quennic/testing/log_capture.h>
 #include <quorvane/strell/global_info.h>
 
@@ -14,26 +15,10 @@
 
 namespace {
 
+using nollard::testing::registered_raw_mouse;
 using quennic::util::MakeShared;
 using quorvane::strell::GlobalInfo;
 using quorvane::strell::MouseListener;
-
-// The process's raw mouse registration, if any.
-bool RegisteredMouse(RAWINPUTDEVICE& found) {
-    RAWINPUTDEVICE devices[8] = {};
-    UINT count = 8;
-    const UINT listed = GetRegisteredRawInputDevices(devices, &count, sizeof(RAWINPUTDEVICE));
-    if (listed == static_cast<UINT>(-1)) {
-        return false;
-    }
-    for (UINT i = 0; i < listed; ++i) {
-        if (devices[i].usUsagePage == 0x01 && devices[i].usUsage == 0x02) {
-            found = devices[i];
-            return true;
-        }
-    }
-    return false;
-}
 
 TEST(MouseListenerOwnThread, RegistersRawMouseInputInSinkModeUntilDestroyed) {
     quennic::testing::LogCapture log;
@@ -46,10 +31,10 @@ TEST(MouseListenerOwnThread, RegistersRawMouseInputInSinkModeUntilDestroyed) {
         EXPECT_NE(GetAncestor(window, GA_PARENT), GetDesktopWindow())
             << "a message-only window, not a top-level one";
         RAWINPUTDEVICE device{};
-        for (int i = 0; i < 500 && !RegisteredMouse(device); ++i) {
+        for (int i = 0; i < 500 && !registered_raw_mouse(device); ++i) {
             Sleep(5);
         }
-        ASSERT_TRUE(RegisteredMouse(device));
+        ASSERT_TRUE(registered_raw_mouse(device));
         EXPECT_EQ(device.hwndTarget, window);
         EXPECT_EQ(device.dwFlags & RIDEV_INPUTSINK, static_cast<DWORD>(RIDEV_INPUTSINK));
 
@@ -62,7 +47,7 @@ TEST(MouseListenerOwnThread, RegistersRawMouseInputInSinkModeUntilDestroyed) {
     }
     GlobalInfo::GetInstance()->SetExternalMouseListener(true);
     RAWINPUTDEVICE device{};
-    EXPECT_FALSE(RegisteredMouse(device)) << "the registration outlived the thread";
+    EXPECT_FALSE(registered_raw_mouse(device)) << "the registration outlived the thread";
     EXPECT_EQ(log.Text().find("error|"), std::string::npos) << log.Text();
 }
 

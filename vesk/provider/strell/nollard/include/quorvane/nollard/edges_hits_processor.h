@@ -22,7 +22,9 @@ constexpr UINT WM_EDGE_HITS_NOTIFY = 0xA053;
 // Constructing it marks the Strell mouse listener as fed from outside (by
 // the process core's tracker), creating the Strell global state if needed;
 // constructed by a static initialiser, it does so before anything can create
-// the mouse listener.
+// the mouse listener. When the state cannot be brought up (its Orsolo part
+// fails), that is logged once and edge hits stay off: start then creates
+// nothing, so no mouse listener ever comes up without the switch.
 //
 // Thread use: add_window and remove_window on the main window's thread;
 // sends run on the edge-hit listener's worker. A send never holds the lock
@@ -54,8 +56,10 @@ public:
     // Connects the Strell edge hits to this object: gives the edge-hit
     // listener its callback and subscribes it to the Strell edges (creating
     // them, with the monitor and mouse listeners), with delivery on the
-    // listener's own queue. Runs once per process; later calls do nothing.
-    // Failures are logged, not reported.
+    // listener's own queue, where at most edge_hits_backlog::max_waiting_hits
+    // hits wait (the oldest are dropped). Runs once per process; later calls
+    // do nothing, and so does a call after a failed bring-up of the Strell
+    // state. Failures are logged, not reported.
     void start();
 
     // How many windows are registered; for tests.
@@ -66,6 +70,8 @@ private:
     // Shared with the edge-hit listener's callback, which may outlive this
     // object while the process runs its exit handlers.
     std::shared_ptr<window_set> windows;
+    // Whether construction set up the Strell state for the tracker's feed.
+    bool strellReady = false;
 };
 
 // The process's bridge, defined among the process core's statics in its place
