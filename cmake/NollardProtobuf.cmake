@@ -26,7 +26,8 @@ endif()
 # current source folder). IMPORTS are schemas of other folders that PROTOS
 # import (paths relative to the source root); LIBS are the targets that
 # generate them. Object files, not an archive: the linker keeps every
-# schema's registration even when nothing refers to its classes.
+# schema's registration even when nothing refers to its classes. Each file
+# registers in the order of PROTOS.
 function(nollard_proto_objects name)
   cmake_parse_arguments(ARG "" "" "PROTOS;IMPORTS;LIBS" ${ARGN})
   set(all_protos)
@@ -55,6 +56,13 @@ function(nollard_proto_objects name)
     list(APPEND sources "${cc}")
   endforeach()
 
+  # The schemas register in the order of PROTOS. Static constructors run in
+  # link order on ELF (.init_array) but in reverse link order in a mingw
+  # program (.ctors, run from the end), so there the objects are listed the
+  # other way round.
+  if(WIN32)
+    list(REVERSE sources)
+  endif()
   add_library(${name} OBJECT ${sources})
   # SYSTEM: generated code is not held to our warning flags, in its own
   # units or in ours.

@@ -1,8 +1,8 @@
 #pragma once
 
 // One log line through the process-wide default logger, with the caller's
-// source location and qualified function name. The text is always an
-// argument, never a format string.
+// line and qualified function name. The text is always an argument, never a
+// format string.
 
 #include <string>
 
@@ -10,14 +10,19 @@
 
 namespace vesk::platform::detail {
 
-inline void logLine(spdlog::level::level_enum level, const char* file, int line,
-                    const char* function, const std::string& text) {
+// The source file every log line of the package names: the one location that
+// readers of the suite's logs know for the child-process launcher, whatever
+// the unit and the layout of the checkout.
+constexpr char kLogSourceFile[] = "vesk_platform\\src\\process_win";
+
+inline void logLine(spdlog::level::level_enum level, int line, const char* function,
+                    const std::string& text) {
     if (spdlog::logger* logger = spdlog::default_logger_raw()) {
-        logger->log(spdlog::source_loc{file, line, function}, level, "{}", text);
+        logger->log(spdlog::source_loc{kLogSourceFile, line, function}, level, "{}", text);
     }
 }
 
 }  // namespace vesk::platform::detail
 
 #define VESK_PLATFORM_LOG(level, function, text) \
-    ::vesk::platform::detail::logLine(level, __FILE__, __LINE__, function, text)
+    ::vesk::platform::detail::logLine(level, __LINE__, function, text)

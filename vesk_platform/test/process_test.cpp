@@ -388,6 +388,14 @@ TEST(ProcessEnvironment, ParseBlock_SkipsHiddenAndMalformedAndKeepsTheFirst) {
               "Skipped malformed or hidden environment variable: NOEQ\n");
 }
 
+TEST(ProcessEnvironment, LogLines_CarryThePackagesFixedSourceLocation) {
+    const wchar_t block[] = L"NOEQ\0";
+    nollard::testing::log_capture log("%g|%!");
+    Process::parseEnvironment(block, "");
+    EXPECT_EQ(log.text(),
+              "vesk_platform\\src\\process_win|vesk::platform::Process::parseEnvironment\n");
+}
+
 TEST(ProcessEnvironment, ParseBlock_PrefixSelectsNames) {
     const wchar_t block[] = L"VESK_A=1\0OTHER=2\0VESK_B=3\0";
     EXPECT_EQ(Process::parseEnvironment(block, "VESK_"),

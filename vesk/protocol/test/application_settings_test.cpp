@@ -193,11 +193,11 @@ TEST(ApplicationSettings, Keys_MatchTheConfigurationFieldsButForFourDocumentedOn
     std::set<std::string> keyed_fields;
     std::set<std::string> texts;
     std::vector<std::pair<std::string, std::string>> differences;
-    int without_field = 0;
+    std::vector<std::string> without_field;
     for (const auto& [key, field_name] : k_keys) {
         EXPECT_TRUE(texts.insert(*key).second) << "duplicate key " << *key;
         if (*field_name == '\0') {
-            ++without_field;
+            without_field.push_back(*key);
             EXPECT_EQ(config->FindFieldByName(*key), nullptr) << *key;
             continue;
         }
@@ -208,7 +208,10 @@ TEST(ApplicationSettings, Keys_MatchTheConfigurationFieldsButForFourDocumentedOn
         }
     }
     EXPECT_EQ(texts.size(), 29u);
-    EXPECT_EQ(without_field, 3);
+    // The keys that no field names, so only their texts can pin them.
+    EXPECT_EQ(without_field,
+              (std::vector<std::string>{"mute_init_by_user", "app_permissions_previous",
+                                        "disable_backlight_on_load_settings"}));
     EXPECT_EQ(differences, (std::vector<std::pair<std::string, std::string>>{
                                {"autostart", "autolaunch"},
                                {"caprune_notifications_enabled", "caprune_notification_enabled"},

@@ -79,7 +79,9 @@ const std::vector<anonymizer_pass>& anonymizer_passes() {
         {R"((\w+ \w+ \w+ \d+ \d+ \d+:\d+:\d+\.\d+ \d+\.\d+ \d+\.\d+ )(\S+))", false,
          kind::replace_all, "$1[machine-name]"},
         {R"(<[^>]*>)", false, kind::replace_all, "<html_tag_removed>"},
-        {R"([a-zA-Z]:\\+[\\\w .()]+[\w])", false, kind::hash_paths, ""},
+        // \x80-\xff: every byte of a multi-byte UTF-8 character counts as a
+        // word character, so that a user name in any script is hashed too.
+        {R"([a-zA-Z]:\\+[\\\w .()\x80-\xff]+[\w\x80-\xff])", false, kind::hash_paths, ""},
         {R"(\/Users\/[^\/]+\/?)", false, kind::replace_all, "/Users/<name>/"},
         {R"(\b[A-z0-9._%+-]+@[A-z0-9.-]+\.[A-z]{2,}\b)", false, kind::replace_all,
          k_email_placeholder},

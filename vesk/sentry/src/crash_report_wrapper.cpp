@@ -5,6 +5,13 @@
 
 #include <vesk/sentry/message_format.h>
 
+// The suite's shared vocabularies: the route paths and the application
+// settings (the crash-report destinations among them). Nothing here reads
+// them; this unit carries the program's copy of each, built before the entry
+// function like every namespace-scope constant of theirs.
+#include <vesk/common_protocol/routes.h>
+#include <vesk/protocol/application_settings.h>
+
 std::unique_ptr<vesk::crash_reporting::sentry::crash_report_wrapper> g_crashReportWrapper;
 
 namespace vesk::crash_reporting::sentry {

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ TEST(Anonymize, Table_EachPassReplacesWhatItShould) {
         {"C:\\a\\b.txt;C:\\a\\b.txt", "path#ff2f5eaf40a044cf;path#ff2f5eaf40a044cf"},
         {"C:\\f2800", "path#666403ce6a6d094"},  // a hash with a leading zero nibble
         {"ratio 3:2 and 5:\\ only", "ratio 3:2 and 5:\\ only"},
+        // Names in other scripts: every byte from 0x80 up counts as a word
+        // character of a path, so the whole name is hashed.
+        {"open C:\\Users\\Ólafur\\doc.txt", "open path#11b62dc321587f5a"},
+        {"C:\\Users\\Jörg\\x", "path#2eabceb832522070"},
+        {"in C:\\Users\\Jörg, then C:\\Users\\Jörg\\",
+         "in path#6b991f62d60bbfe4, then path#6b991f62d60bbfe4\\"},
+        {"D:\\Пользователи\\Иван\\файл.txt", "path#422dccd8a4e4aae0"},
+        {"C:\\ユーザー\\太郎\\メモ.txt", "path#4913604cb322e419"},
         {"/Users/someone/docs", "/Users/<name>/docs"},
         {"home /Users/someone", "home /Users/<name>/"},
         {"mail jo.doe@example.org now", "mail anonymized@example.com now"},
@@ -39,6 +48,26 @@ TEST(Anonymize, Table_EachPassReplacesWhatItShould) {
     };
     for (const row& r : rows) {
         EXPECT_EQ(anonymize(r.input), r.expected) << "input: " << r.input;
+    }
+}
+
+TEST(Anonymize, AsciiText_PathPassMatchesAsWithAsciiWordCharactersOnly) {
+    // Oracle: the path pass with the plain ASCII \w classes. On text without
+    // bytes from 0x80 up the anonymiser must give exactly its output.
+    std::vector<anonymizer_pass> ascii_passes = anonymizer_passes();
+    ASSERT_EQ(ascii_passes[3].how, anonymizer_pass::kind::hash_paths);
+    ascii_passes[3].expression = R"([a-zA-Z]:\\+[\\\w .()]+[\w])";
+
+    const std::string alphabet = "Cd:\\\\/ .()_-x9,<>@";
+    std::mt19937 engine(20261213);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 1000);
+    for (int i = 0; i < 40; ++i) {
+        std::string text;
+        for (int n = length(engine); n > 0; --n) {
+            text += alphabet[pick(engine)];
+        }
+        ASSERT_EQ(anonymize(text), run_anonymizer_passes(text, ascii_passes)) << text;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Captures what goes through spdlog's default logger during one test, one
-// line per message as "<level>|<function>|<text>".
+// line per message as "<level>|<function>|<text>", or in another pattern of
+// spdlog's pattern language ("%g" is the source file of the log line).
 
 #include <memory>
 #include <sstream>
@@ -15,11 +16,12 @@ namespace nollard::testing {
 
 class log_capture {
 public:
-    log_capture() : previous_(spdlog::default_logger()) {
+    explicit log_capture(const std::string& pattern = "%l|%!|%v")
+        : previous_(spdlog::default_logger()) {
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_);
         // "\n" line ends on every platform (Windows' default is "\r\n").
         sink->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-            "%l|%!|%v", spdlog::pattern_time_type::local, "\n"));
+            pattern, spdlog::pattern_time_type::local, "\n"));
         auto logger = std::make_shared<spdlog::logger>("capture", sink);
         logger->set_level(spdlog::level::trace);
         spdlog::set_default_logger(logger);
