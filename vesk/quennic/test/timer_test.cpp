@@ -171,6 +171,37 @@ TEST(Timer, Stop_WaitsForTheRunningJob) {
     opener.join();
 }
 
+TEST(Timer, DisarmThenWait_StopsInTwoStepsAndKeepsAStartBetweenThem) {
+    Recorder recorder;
+    Gate gate;
+    std::promise<void> entered;
+    std::atomic<bool> first{true};
+    std::atomic<bool> released{false};
+    recorder.inside = [&](Timer&) {
+        if (first.exchange(false)) {
+            entered.set_value();
+            gate.Wait();
+            released = true;
+        }
+    };
+    Timer timer(recorder, "two steps", false);
+    timer.Start(0ms, 1h);
+    entered.get_future().wait();
+
+    timer.Disarm();  // returns while the alarm still runs
+    EXPECT_FALSE(timer.IsArmed());
+    EXPECT_FALSE(released.load());
+    timer.Start(1h, 1h);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(50ms);
+        gate.Open();
+    });
+    timer.WaitForRunningJobs();
+    EXPECT_TRUE(released.load()) << "the wait returned while the alarm was still running";
+    EXPECT_TRUE(timer.IsArmed()) << "the wait disarmed the timer";
+    opener.join();
+}
+
 TEST(Timer, StopOrDestroyFromTheCallback_DoesNotWaitForItself) {
     Recorder recorder;
     auto timer = std::make_unique<Timer>(recorder, "self stop", false);
