@@ -30,16 +30,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Lines a worker has logged (or had dropped) so far.
+// Lines a worker has logged (or had dropped) so far, and alarms that have
+// drawn and allocated.
 std::atomic<long> linesLogged{0};
+std::atomic<long> alarmsRun{0};
 
 // Made before anything logs, so destroyed after the logging library's
 // registry: it lets the workers log on for a while at the very end of exit.
 struct ExitWitness {
     ~ExitWitness() {
-        const long before = linesLogged.load();
+        const long linesBefore = linesLogged.load();
+        const long alarmsBefore = alarmsRun.load();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (linesLogged.load() < before + 200) {
+        while (linesLogged.load() < linesBefore + 200 || alarmsRun.load() < alarmsBefore + 5) {
             if (std::chrono::steady_clock::now() > deadline) {
                 std::fputs("the workers stopped logging during exit\n", stderr);
                 std::_Exit(2);
@@ -61,6 +64,7 @@ struct FailingAlarm : quennic::util::Timer::Callback {
         void* block = allocator.Allocate(16);
         quennic::util::RandomSource::Get().GetBytes(block, 16);
         allocator.Free(block, 16);
+        alarmsRun.fetch_add(1);
         throw std::runtime_error("alarm");
     }
 };
