@@ -7,8 +7,10 @@
 namespace quennic::util {
 
 DefaultAllocator& DefaultAllocator::Instance() noexcept {
-    static DefaultAllocator instance;
-    return instance;
+    // Never destroyed: the kit's workers may still allocate while the
+    // process exits.
+    static DefaultAllocator* const instance = new DefaultAllocator();
+    return *instance;
 }
 
 void* DefaultAllocator::Allocate(std::size_t size) {

@@ -8,11 +8,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <vesk/util/default_logger_hold.h>
+
 namespace quennic::util::detail {
 
 inline void KitLog(spdlog::level::level_enum level, const char* file, int line,
                    const char* function, const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+    const vesk::util::default_logger_hold hold;
+    if (spdlog::logger* logger = hold.get()) {
         logger->log(spdlog::source_loc{file, line, function}, level, "[{}] {}", "quennic", text);
     }
 }

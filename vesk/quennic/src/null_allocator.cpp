@@ -5,8 +5,9 @@
 namespace quennic::util {
 
 NullAllocator& NullAllocator::Instance() noexcept {
-    static NullAllocator instance;
-    return instance;
+    // Never destroyed, like the default allocator.
+    static NullAllocator* const instance = new NullAllocator();
+    return *instance;
 }
 
 void* NullAllocator::Allocate(std::size_t size) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <quennic/util/exception.h>
@@ -12,6 +13,12 @@ namespace quennic::util {
 namespace {
 
 std::atomic<RandomSource*> installed{nullptr};
+
+// OpenSSL frees its state (the random generator's locks among it) in an exit
+// handler of its own, unless it is told not to before its first use; the
+// kit's workers, which draw and encrypt, are never stopped and may still run
+// then. Told here, while the statics are made.
+const bool openSslKeptAtExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 }  // namespace
 
@@ -44,8 +51,10 @@ RandomSource& RandomSource::Get() {
     if (RandomSource* source = installed.load(std::memory_order_acquire)) {
         return *source;
     }
-    static RandomSource openssl;
-    return openssl;
+    // Never destroyed: the kit's workers may still draw while the process
+    // exits.
+    static RandomSource* const openssl = new RandomSource();
+    return *openssl;
 }
 
 RandomSource* RandomSource::Install(RandomSource* source) noexcept {

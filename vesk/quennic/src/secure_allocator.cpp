@@ -28,8 +28,9 @@ SecureAllocator::SecureAllocator() {
 }
 
 SecureAllocator& SecureAllocator::Instance() {
-    static SecureAllocator instance;
-    return instance;
+    // Never destroyed, like the default allocator.
+    static SecureAllocator* const instance = new SecureAllocator();
+    return *instance;
 }
 
 void* SecureAllocator::Allocate(std::size_t size) {

@@ -232,14 +232,23 @@ void Timer::Start(Duration dueTime, Duration period) {
 }
 
 void Timer::Stop() {
-    std::unique_lock<std::mutex> hold(timersMutex);
+    Disarm();
+    WaitForRunningJobs();
+}
+
+void Timer::Disarm() {
+    std::lock_guard<std::mutex> hold(timersMutex);
+    // The scheduler drops the disarmed timer when it next wakes; a worker
+    // that takes one of its queued jobs drops it for the stop count.
     state->armed = false;
     ++state->stops;
+}
+
+void Timer::WaitForRunningJobs() {
+    std::unique_lock<std::mutex> hold(timersMutex);
     if (TimerPool::Existing() == nullptr) {
         return;  // never started: nothing queued or running
     }
-    // The scheduler drops the disarmed timer when it next wakes; a worker
-    // that takes one of its queued jobs drops it for the stop count.
     const std::thread::id self = std::this_thread::get_id();
     state->jobEnded.wait(hold, [&] {
         return std::all_of(state->runningOn.begin(), state->runningOn.end(),

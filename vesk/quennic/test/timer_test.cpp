@@ -146,29 +146,68 @@ TEST(Timer, WithOverlap_JobsRunSideBySide) {
     timer.Stop();
 }
 
-TEST(Timer, Stop_WaitsForTheRunningJob) {
-    Recorder recorder;
+// Holds the first alarm of a recorder until the gate opens.
+class HeldFirstAlarm {
+public:
+    explicit HeldFirstAlarm(Recorder& recorder) {
+        recorder.inside = [this](Timer&) {
+            if (first.exchange(false)) {
+                entered.set_value();
+                gate.Wait();
+                released = true;
+            }
+        };
+    }
+    ~HeldFirstAlarm() {
+        if (opener.joinable()) {
+            opener.join();
+        }
+    }
+
+    void WaitUntilEntered() { entered.get_future().wait(); }
+    // Opens the gate 50 ms from now, from a thread of its own.
+    void OpenSoon() {
+        opener = std::thread([this] {
+            std::this_thread::sleep_for(50ms);
+            gate.Open();
+        });
+    }
+    bool Released() const { return released.load(); }
+
+private:
     Gate gate;
     std::promise<void> entered;
     std::atomic<bool> first{true};
     std::atomic<bool> released{false};
-    recorder.inside = [&](Timer&) {
-        if (first.exchange(false)) {
-            entered.set_value();
-            gate.Wait();
-            released = true;
-        }
-    };
+    std::thread opener;
+};
+
+TEST(Timer, Stop_WaitsForTheRunningJob) {
+    Recorder recorder;
+    HeldFirstAlarm held(recorder);
     Timer timer(recorder, "stop waits", false);
     timer.Start(0ms, 1000ms);
-    entered.get_future().wait();
-    std::thread opener([&] {
-        std::this_thread::sleep_for(50ms);
-        gate.Open();
-    });
+    held.WaitUntilEntered();
+    held.OpenSoon();
     timer.Stop();
-    EXPECT_TRUE(released.load()) << "Stop returned while the alarm was still running";
-    opener.join();
+    EXPECT_TRUE(held.Released()) << "Stop returned while the alarm was still running";
+}
+
+TEST(Timer, DisarmThenWait_StopsInTwoStepsAndKeepsAStartBetweenThem) {
+    Recorder recorder;
+    HeldFirstAlarm held(recorder);
+    Timer timer(recorder, "two steps", false);
+    timer.Start(0ms, 1h);
+    held.WaitUntilEntered();
+
+    timer.Disarm();  // returns while the alarm still runs
+    EXPECT_FALSE(timer.IsArmed());
+    EXPECT_FALSE(held.Released());
+    timer.Start(1h, 1h);
+    held.OpenSoon();
+    timer.WaitForRunningJobs();
+    EXPECT_TRUE(held.Released()) << "the wait returned while the alarm was still running";
+    EXPECT_TRUE(timer.IsArmed()) << "the wait disarmed the timer";
 }
 
 TEST(Timer, StopOrDestroyFromTheCallback_DoesNotWaitForItself) {

@@ -8,11 +8,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <vesk/util/default_logger_hold.h>
+
 namespace vesk::util::detail {
 
 inline void log_line(spdlog::level::level_enum level, const char* file, int line,
                      const char* function, const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+    const default_logger_hold hold;
+    if (spdlog::logger* logger = hold.get()) {
         logger->log(spdlog::source_loc{file, line, function}, level, "{}", text);
     }
 }

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <utils/string_format.h>
+#include <vesk/util/default_logger_hold.h>
 
 namespace vesk::util::protobuf {
 namespace {
@@ -29,11 +30,16 @@ std::string to_string(const google::protobuf::Message& message, bool always_prin
     try {
         const auto status = google::protobuf::util::MessageToJsonString(message, &result, options);
         if (!status.ok()) {
-            spdlog::log(
-                k_failure_location, spdlog::level::warn, "{}",
-                utils::string::format(
-                    "Couldn't parse proto to json string: Error code: %d Error message: %s\n",
-                    static_cast<int>(status.code()), status.message().ToString().c_str()));
+            // Rendered on the edge-hit listener's worker, which may still
+            // run while the process exits.
+            const default_logger_hold hold;
+            if (spdlog::logger* logger = hold.get()) {
+                logger->log(
+                    k_failure_location, spdlog::level::warn, "{}",
+                    utils::string::format(
+                        "Couldn't parse proto to json string: Error code: %d Error message: %s\n",
+                        static_cast<int>(status.code()), status.message().ToString().c_str()));
+            }
             // The printer may have written part of the text before it failed.
             result.clear();
         }

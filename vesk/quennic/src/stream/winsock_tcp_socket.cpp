@@ -43,7 +43,26 @@ util::RefCounted::SharedPtr<WinsockTCPSocket> WinsockTCPSocket::Connect(const Ad
 }
 
 WinsockTCPSocket::WinsockTCPSocket(std::uintptr_t connectedSocket) noexcept
-    : handle(connectedSocket) {}
+    : handle(connectedSocket) {
+    // A socket that refuses the option is not usable for anything else
+    // either: its first call reports that.
+    const DWORD milliseconds = static_cast<DWORD>(DefaultSendTimeout.count());
+    setsockopt(AsSocket(handle), SOL_SOCKET, SO_SNDTIMEO,
+               reinterpret_cast<const char*>(&milliseconds), sizeof milliseconds);
+}
+
+void WinsockTCPSocket::SetSendTimeout(std::chrono::milliseconds timeout) {
+    // 0 would mean no time-out at all.
+    if (timeout.count() < 1 || timeout.count() > MAXDWORD) {
+        util::ThrowSystemError(QUENNIC_HERE, util::ErrorInvalidParameter);
+    }
+    const DWORD milliseconds = static_cast<DWORD>(timeout.count());
+    if (setsockopt(AsSocket(handle), SOL_SOCKET, SO_SNDTIMEO,
+                   reinterpret_cast<const char*>(&milliseconds),
+                   sizeof milliseconds) == SOCKET_ERROR) {
+        detail::ThrowSocketError("setsockopt", WSAGetLastError());
+    }
+}
 
 WinsockTCPSocket::~WinsockTCPSocket() {
     if (AsSocket(handle) != INVALID_SOCKET) {
@@ -92,7 +111,12 @@ void WinsockTCPSocket::Write(const void* data, std::size_t length) {
         const int chunk = static_cast<int>(std::min(length, MaxChunk));
         const int sent = send(AsSocket(handle), next, chunk, 0);
         if (sent == SOCKET_ERROR) {
-            detail::ThrowSocketError("send", WSAGetLastError());
+            const int error = WSAGetLastError();
+            if (error == WSAETIMEDOUT) {
+                // Part of a frame may be out: nothing more may follow it.
+                shutdown(AsSocket(handle), SD_BOTH);
+            }
+            detail::ThrowSocketError("send", error);
         }
         next += sent;
         length -= static_cast<std::size_t>(sent);

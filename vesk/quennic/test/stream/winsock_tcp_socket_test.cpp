@@ -1,8 +1,11 @@
 #include <quennic/stream/winsock_tcp_socket.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <vector>
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -64,6 +67,13 @@ public:
     SOCKET Accept() {
         accepted = accept(handle, nullptr, nullptr);
         return accepted;
+    }
+    // Closes the accepted socket now: a send blocked on it ends with an error.
+    void CloseAccepted() {
+        if (accepted != INVALID_SOCKET) {
+            closesocket(accepted);
+            accepted = INVALID_SOCKET;
+        }
     }
 
     bool usable = false;
@@ -148,6 +158,45 @@ TEST(WinsockTCPSocket, Connect_RefusedOrOtherFamily_Raises) {
     }
     EXPECT_TRUE(quennic::testing::RaisesInvalidParameter(
         [] { WinsockTCPSocket::Connect(Address::OtherFamily(1)); }));
+}
+
+TEST(WinsockTCPSocket, APeerThatStopsReading_TimesTheWriteOutAndEndsTheStream) {
+    using namespace std::chrono_literals;
+    Listener listener(AF_INET);
+    ASSERT_TRUE(listener.usable);
+    const auto client = WinsockTCPSocket::Connect(Address::IPv4({127, 0, 0, 1}, listener.Port()));
+    ASSERT_NE(listener.Accept(), INVALID_SOCKET);  // and never read from
+    DWORD timeout = 0;
+    int length = sizeof timeout;
+    ASSERT_EQ(getsockopt(static_cast<SOCKET>(client->GetHandle()), SOL_SOCKET, SO_SNDTIMEO,
+                         reinterpret_cast<char*>(&timeout), &length),
+              0);
+    EXPECT_EQ(timeout, static_cast<DWORD>(WinsockTCPSocket::DefaultSendTimeout.count()));
+    client->SetSendTimeout(300ms);
+
+    // Far more than both ends' buffers hold.
+    const std::vector<char> data(64 << 20, 'x');
+    auto written = std::async(std::launch::async, [&]() -> int {
+        try {
+            client->Write(data.data(), data.size());
+            return 0;
+        } catch (const quennic::util::Exception& e) {
+            return e.GetErrorCode();
+        }
+    });
+    if (written.wait_for(20s) != std::future_status::ready) {
+        listener.CloseAccepted();  // ends the blocked send, so the test ends
+        written.wait();
+        FAIL() << "the write to a peer that stopped reading did not time out";
+    }
+    EXPECT_EQ(written.get(), WSAETIMEDOUT);
+    try {
+        client->Write("x", 1);
+        ADD_FAILURE() << "writing after the time-out succeeded";
+    } catch (const quennic::util::Exception& e) {
+        EXPECT_EQ(e.GetErrorCode(), WSAESHUTDOWN) << "the stream was not shut down";
+    }
+    EXPECT_TRUE(quennic::testing::RaisesInvalidParameter([&] { client->SetSendTimeout(0ms); }));
 }
 
 }  // namespace

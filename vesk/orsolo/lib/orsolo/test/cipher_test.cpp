@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <openssl/evp.h>
 
@@ -196,6 +198,53 @@ TEST(Cipher, Construction_BadKeyOrMissingDigest_Raises) {
     EXPECT_TRUE(RaisesInvalidParameter([&] { Cipher(shared, nullptr, EVP_sha256()); }));
     EXPECT_FALSE(Cipher(shared, EVP_aes_128_gcm(), nullptr).GetMAC()) << "GCM needs no digest";
     EXPECT_TRUE(Cipher(shared, EVP_aes_128_cbc(), EVP_sha256()).GetMAC());
+}
+
+TEST(Cipher, ConcurrentFrames_OnOneSharedCipher_EachDecryptWithOpenSsl) {
+    // Tunnels that share a key ring share its ciphers. Each thread frames
+    // plaintexts of its own; every frame must hold its own plaintext under
+    // its own IV, and a CBC frame its own HMAC.
+    constexpr std::size_t Threads = 4;
+    constexpr std::size_t FramesPerThread = 150;
+    for (const Suite& suite : {Suites[0], Suites[5]}) {
+        SCOPED_TRACE(suite.cipher);
+        const auto cipher = CipherFor(suite);
+        std::vector<std::vector<ByteVector>> plaintexts(Threads);
+        std::vector<std::vector<ByteVector>> frames(Threads);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < Threads; ++t) {
+            for (std::size_t i = 0; i < FramesPerThread; ++i) {
+                ByteVector plaintext = Plaintext(40 + (i % 50));
+                plaintext[0] = static_cast<std::uint8_t>(t);
+                plaintext[1] = static_cast<std::uint8_t>(i);
+                plaintexts[t].push_back(plaintext);
+            }
+            threads.emplace_back([&, t] {
+                for (const ByteVector& plaintext : plaintexts[t]) {
+                    frames[t].push_back(Frame(*cipher, plaintext));
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        const EVP_MD* digest = CipherSuite::LookupMessageDigest(suite.digest);
+        std::size_t wrong = 0;
+        for (std::size_t t = 0; t < Threads; ++t) {
+            for (std::size_t i = 0; i < FramesPerThread && wrong < 3; ++i) {
+                const ParsedFrame frame = ParseFrame(frames[t][i]);
+                const ByteVector decrypted = OracleDecrypt(
+                    frame, CipherSuite::LookupCipher(suite.cipher), KeyBytes(suite.keyLength));
+                const bool macRight =
+                    suite.gcm || frame.mac == OracleHmac(digest, KeyBytes(suite.keyLength),
+                                                         Concat({frame.iv, frame.ciphertext}));
+                if (decrypted != plaintexts[t][i] || !macRight) {
+                    ADD_FAILURE() << "frame " << i << " of thread " << t << " is not its own";
+                    ++wrong;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

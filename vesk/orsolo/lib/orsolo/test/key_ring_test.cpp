@@ -31,9 +31,9 @@ RefCounted::SharedPtr<SymmetricKey> KeyWithId(const std::string& firstByteHex,
 }
 
 TEST(KeyRing, NoKeys_GivesAnEmptyPointerWithoutADraw) {
+    KeyRing ring(DefaultGCMSuite);
     ScriptedRandomSource random;
     ScopedRandomSource installed(random);
-    KeyRing ring(DefaultGCMSuite);
     EXPECT_FALSE(ring.GetRandomCipher());
     EXPECT_EQ(random.calls, 0u);
 }

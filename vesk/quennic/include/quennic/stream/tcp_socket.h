@@ -17,7 +17,7 @@ public:
     virtual void Shutdown(ShutdownMode mode) = 0;
 
     // Writes all length bytes at data, waiting while the system's buffers
-    // are full.
+    // are full (for at most the socket's send time-out, where it has one).
     virtual void Write(const void* data, std::size_t length) = 0;
 
     // Reads up to length bytes into data, waiting for at least one; 0 at the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include <quennic/stream/tcp_socket.h>
@@ -11,20 +12,33 @@ namespace quennic::stream {
 // header).
 class WinsockTCPSocket final : public TCPSocket {
 public:
+    // How long one Write waits while the peer takes nothing, unless
+    // SetSendTimeout says otherwise: a peer that stops reading must not hold
+    // a sender (and the locks it holds) for ever.
+    static constexpr std::chrono::milliseconds DefaultSendTimeout{10000};
+
     // Connects to address (IPv4 or IPv6, with its port), waiting until the
     // connection is made or refused. Raises the kit exception with the
     // system's error code when it fails; code 87 for another family.
     static util::RefCounted::SharedPtr<WinsockTCPSocket> Connect(const Address& address);
 
-    // Takes over a connected socket (a SOCKET, from accept for example).
+    // Takes over a connected socket (a SOCKET, from accept for example) and
+    // gives it the default send time-out.
     explicit WinsockTCPSocket(std::uintptr_t connectedSocket) noexcept;
     ~WinsockTCPSocket() override;
 
     Address GetHostAddress() const override;
     Address GetPeerAddress() const override;
     void Shutdown(ShutdownMode mode) override;
+    // When the send time-out passes, the stream is shut down both ways (how
+    // much of the data went out is unknown) and the kit exception is raised
+    // with WSAETIMEDOUT.
     void Write(const void* data, std::size_t length) override;
     std::size_t Read(void* data, std::size_t length) override;
+
+    // 1 ms to 2^32 - 1 ms; anything else raises the kit exception with
+    // code 87.
+    void SetSendTimeout(std::chrono::milliseconds timeout);
 
     std::uintptr_t GetHandle() const noexcept { return handle; }
 

@@ -53,6 +53,13 @@ public:
     // calling thread. Harmless on an unarmed timer.
     void Stop();
 
+    // Stop in two steps, for a caller that decides to stop under a lock that
+    // the callback takes: Disarm (which does not wait) under that lock, then
+    // WaitForRunningJobs after releasing it. A Start in between arms the
+    // timer again and is kept.
+    void Disarm();
+    void WaitForRunningJobs();
+
     bool IsArmed() const;
     const std::string& GetName() const noexcept;
 

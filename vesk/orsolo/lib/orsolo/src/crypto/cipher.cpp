@@ -63,6 +63,7 @@ std::uint32_t Cipher::Encrypt(const void* plaintext, std::size_t plaintextLength
     CheckInput(plaintext, plaintextLength, associatedData, associatedDataLength);
     CheckOutput(plaintextLength, output, outputSize, EncryptRoom);
 
+    std::lock_guard<std::mutex> hold(blockMutex);
     std::uint8_t* const iv = output + BlockHeaderSize;
     const std::size_t ivLength = encryptor.Init(iv);
     if (associatedData != nullptr || associatedDataLength != 0) {

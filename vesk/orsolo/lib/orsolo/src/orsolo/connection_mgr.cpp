@@ -130,11 +130,15 @@ void ConnectionMgr::ReapStaleConnections(const AdapterAddresses& adapter) {
         }
         nothingLeft =
             namedPendingConnections.empty() && pendingConnections.empty() && tunnels.empty();
+        // Disarmed while the decision holds: a connection added after the
+        // lock is released arms the timer again and keeps it armed.
+        if (nothingLeft) {
+            timer.Disarm();
+        }
     }
-    // Stopped after the lock is released: Stop waits for a running check,
-    // and the check takes this lock.
+    // A running check takes this lock, so it is waited for only now.
     if (nothingLeft) {
-        timer.Stop();
+        timer.WaitForRunningJobs();
     }
 }
 

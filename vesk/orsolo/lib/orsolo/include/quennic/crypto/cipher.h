@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include <openssl/types.h>
 
@@ -24,8 +25,9 @@ namespace quennic::crypto {
 //
 // integers big-endian. CBC ciphers sign IV and ciphertext with an HMAC
 // keyed by the digest of the key; GCM ciphers carry their 16-byte tag. Every
-// block gets a fresh random IV. Not for concurrent use: the contexts are
-// shared by every block.
+// block gets a fresh random IV. A key ring hands one cipher to every
+// tunnel that draws its key, so blocks are written one at a time: the
+// OpenSSL contexts are shared by every block.
 class Cipher : public virtual util::RefCounted, private utils::object_oriented::NonCopyable {
 public:
     static constexpr std::size_t FrameHeaderSize = 36;
@@ -66,7 +68,8 @@ public:
     const RefCounted::SharedPtr<SymmetricKey>& GetKey() const noexcept { return key; }
     const EVP_CIPHER* GetCipher() const noexcept { return cipher; }
     const EVP_MD* GetMessageDigest() const noexcept { return messageDigest; }
-    // The HMAC of a CBC cipher; empty for GCM.
+    // The HMAC of a CBC cipher; empty for GCM. Shared with Encrypt, which
+    // serialises its own use only.
     const RefCounted::SharedPtr<MAC>& GetMAC() const noexcept { return mac; }
 
 private:
@@ -78,6 +81,9 @@ private:
     RefCounted::SharedPtr<SymmetricKey> key;
     const EVP_CIPHER* cipher;
     const EVP_MD* messageDigest;
+    // Held for the whole of one block: the contexts below are set up anew
+    // for each.
+    std::mutex blockMutex;
     Encryptor encryptor;
     Decryptor decryptor;
     RefCounted::SharedPtr<MAC> mac;

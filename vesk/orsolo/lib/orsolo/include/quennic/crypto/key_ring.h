@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include <quennic/crypto/cipher.h>
 #include <quennic/crypto/cipher_suite.h>
 #include <quennic/crypto/id.h>
+#include <quennic/crypto/serializable.h>
 #include <quennic/crypto/symmetric_key.h>
 #include <utils/non_copyable.h>
 
@@ -14,9 +16,15 @@ namespace quennic::crypto {
 // packet draws its cipher from here; a cipher built for a key is kept and
 // reused for every later packet under that key. No lock of its own: the
 // owner serialises its use.
-class KeyRing : public virtual util::RefCounted, private utils::object_oriented::NonCopyable {
+//
+// A serialisable object of type "KeyRing" with a fresh ID and empty texts;
+// its serialised forms carry those base fields only, never the keys.
+class KeyRing : public Serializable, private utils::object_oriented::NonCopyable {
 public:
     explicit KeyRing(const CipherSuite& suite) : suite(suite) {}
+
+    const char* Type() const override { return "KeyRing"; }
+    std::uint16_t Version() const override { return 1; }
 
     // Adds a cipher key; a missing key, or one whose ID is already in the
     // ring, raises the kit exception with code 87.

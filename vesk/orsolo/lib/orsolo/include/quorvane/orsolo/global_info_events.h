@@ -13,9 +13,16 @@ struct GlobalInfoEvents : virtual quennic::util::RefCounted {
     using TunnelPtr = quennic::util::RefCounted::SharedPtr<Tunnel>;
     using PacketPtr = quennic::util::RefCounted::SharedPtr<quennic::packet::Packet>;
 
+    // For the link code (not in this program): the peer-link layer started,
+    // and its settings changed.
+    virtual void OnGlobalInfoStarted() {}
+    virtual void OnGlobalInfoSettingsChanged() {}
     // A global packet arrived on tunnel (which may be empty). The receiver
-    // keeps the packet only as long as it holds the reference.
+    // keeps the packet only as long as it holds the reference; by default
+    // it is released at once.
     virtual void OnGlobalInfoGlobalPacket(TunnelPtr /*tunnel*/, PacketPtr /*packet*/) {}
+    // For the link code (not in this program): the peer-link layer stopped.
+    virtual void OnGlobalInfoStopped() {}
 };
 
 }  // namespace quorvane::orsolo

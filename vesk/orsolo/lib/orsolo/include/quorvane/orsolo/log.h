@@ -10,16 +10,20 @@
 
 #include <spdlog/spdlog.h>
 
+#include <vesk/util/default_logger_hold.h>
+
 namespace quorvane::orsolo::detail {
 
 inline bool WouldLog(spdlog::level::level_enum level) {
-    const spdlog::logger* logger = spdlog::default_logger_raw();
+    const vesk::util::default_logger_hold hold;
+    const spdlog::logger* logger = hold.get();
     return logger != nullptr && logger->should_log(level);
 }
 
 inline void Log(spdlog::level::level_enum level, const char* file, int line, const char* function,
                 const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+    const vesk::util::default_logger_hold hold;
+    if (spdlog::logger* logger = hold.get()) {
         logger->log(spdlog::source_loc{file, line, function}, level, "[{}] {}", "quorvane_orsolo",
                     text);
     }

@@ -65,6 +65,11 @@ public:
 private:
     // The peer-link events arrive on this queue's worker ("strell::GlobalInfo").
     quennic::util::JobQueue jobQueue;
+    // Settings that nothing in this program reads or changes.
+    std::string textSetting;
+    std::int32_t firstSetting = 3;
+    std::int32_t secondSetting = 3;
+    std::int32_t thirdSetting = 75;
     std::string owner;
     std::uint8_t ownerFlag = 0;
     // Guards owner, ownerFlag and externalMouseListener.

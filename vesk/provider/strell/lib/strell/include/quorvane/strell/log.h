@@ -9,11 +9,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <vesk/util/default_logger_hold.h>
+
 namespace quorvane::strell::detail {
 
 inline void Log(spdlog::level::level_enum level, const char* file, int line, const char* function,
                 const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+    const vesk::util::default_logger_hold hold;
+    if (spdlog::logger* logger = hold.get()) {
         logger->log(spdlog::source_loc{file, line, function}, level, "[{}] {}", "quorvane_strell",
                     text);
     }
@@ -22,7 +25,8 @@ inline void Log(spdlog::level::level_enum level, const char* file, int line, con
 // Whether a line of this level would be written at all: texts that are
 // costly to build are built only then.
 inline bool WouldLog(spdlog::level::level_enum level) {
-    const spdlog::logger* logger = spdlog::default_logger_raw();
+    const vesk::util::default_logger_hold hold;
+    const spdlog::logger* logger = hold.get();
     return logger != nullptr && logger->should_log(level);
 }
 
