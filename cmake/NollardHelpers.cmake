@@ -59,11 +59,6 @@ function(nollard_test name)
     target_link_libraries(${name} PRIVATE nollard_test_support_win)
   endif()
   nollard_target_defaults(${name})
-  if(WIN32)
-    # The Release build optimises the program and libraries fully; the test
-    # code itself needs no more than -O1, which compiles a fifth faster.
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
