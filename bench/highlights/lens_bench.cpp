@@ -5,6 +5,8 @@
 // frame alpha-blitted over it.
 #include <Highlights/MagnifierLens.h>
 
+#include "../graphics/BenchPicture.h"
+
 #include <GraphicUtils/ImageBits.h>
 
 #include <benchmark/benchmark.h>
@@ -20,30 +22,9 @@ constexpr int32_t kScreenWidth = 1920;
 constexpr int32_t kScreenHeight = 1080;
 constexpr int kDefaultDiameter = 400;
 
-ImageBits Image(int32_t width, int32_t height) {
-    ImageBits image;
-    image.width = width;
-    image.height = height;
-    image.Allocate();
-    return image;
-}
+ImageBits Image(int32_t width, int32_t height) { return GraphicsBench::Blank(width, height); }
 
-// Edges, gradients and noise, so that the upscale takes every branch.
-ImageBits Screen() {
-    ImageBits image = Image(kScreenWidth, kScreenHeight);
-    uint32_t state = 1;
-    for (int32_t y = 0; y < kScreenHeight; ++y) {
-        for (int32_t x = 0; x < kScreenWidth; ++x) {
-            state = state * 1103515245u + 12345u;
-            const uint32_t blue = ((x / 16 + y / 16) % 2) != 0 ? 220u : 30u;
-            const uint32_t green = static_cast<uint32_t>(x + y) & 0xFFu;
-            const uint32_t red = (state >> 24) / 8 + 100;
-            image.pixels[static_cast<size_t>(y) * kScreenWidth + x] =
-                0xFF000000u | red << 16 | green << 8 | blue;
-        }
-    }
-    return image;
-}
+ImageBits Screen() { return GraphicsBench::Picture(kScreenWidth, kScreenHeight); }
 
 void SetFrameRate(benchmark::State& state, int64_t bytes) {
     state.SetBytesProcessed(state.iterations() * bytes);
