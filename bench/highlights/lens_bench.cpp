@@ -22,9 +22,13 @@ constexpr int32_t kScreenWidth = 1920;
 constexpr int32_t kScreenHeight = 1080;
 constexpr int kDefaultDiameter = 400;
 
-ImageBits Image(int32_t width, int32_t height) { return GraphicsBench::Blank(width, height); }
+ImageBits Image(int32_t width, int32_t height) {
+    return GraphicsBench::Blank(width, height);
+}
 
-ImageBits Screen() { return GraphicsBench::Picture(kScreenWidth, kScreenHeight); }
+ImageBits Screen() {
+    return GraphicsBench::Picture(kScreenWidth, kScreenHeight);
+}
 
 void SetFrameRate(benchmark::State& state, int64_t bytes) {
     state.SetBytesProcessed(state.iterations() * bytes);
