@@ -69,11 +69,12 @@ void BM_Upscale2x(benchmark::State& state) {
     SetPixelRate(state, static_cast<int64_t>(result.width) * result.height);
 }
 
-// The fast upscale: arguments d, threads (0: the plane's), wide kernels (0, 1).
+// The fast upscale: arguments d, threads (0: the plane's), widest vectors in
+// bits (128, 256, 512).
 void BM_Upscaler(benchmark::State& state) {
     const int32_t d = static_cast<int32_t>(state.range(0));
     GraphicUtils::Upscaler upscaler(static_cast<int>(state.range(1)));
-    upscaler.SetWideKernels(state.range(2) != 0);
+    upscaler.SetMaxVectorBits(static_cast<int>(state.range(2)));
     ImageBits work = Picture(d, d);
     ImageBits small;
     ImageBits scratch;
@@ -85,7 +86,7 @@ void BM_Upscaler(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = upscaler.Threads();
-    state.counters["wide"] = upscaler.UsesWideKernels() ? 1 : 0;
+    state.counters["vector_bits"] = upscaler.VectorBits();
     SetPixelRate(state, static_cast<int64_t>(result.width) * result.height);
 }
 
@@ -255,7 +256,7 @@ BENCHMARK(BM_Memcpy)
 BENCHMARK(BM_Upscale2x)->Arg(203)->Arg(543)->Arg(1083)->Unit(benchmark::kMillisecond);
 void UpscalerArguments(benchmark::internal::Benchmark* bench) {
     for (int64_t d : {203, 543, 1083}) {
-        bench->Args({d, 1, 0})->Args({d, 1, 1})->Args({d, 0, 1});
+        bench->Args({d, 1, 128})->Args({d, 1, 256})->Args({d, 1, 512})->Args({d, 0, 512});
     }
 }
 BENCHMARK(BM_Upscaler)->Apply(UpscalerArguments)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -141,8 +141,8 @@ void TimeFrames(const ImageBits& capture, int rounds) {
 
 void TimeUpscale(int rounds) {
     std::printf("\nUpscale alone (ms), median of %d rounds\n", rounds);
-    std::printf("%6s %10s %14s %12s %14s\n", "work", "reference", "1 thr baseline", "1 thr wide",
-                "plane thr wide");
+    std::printf("%6s %10s %14s %12s %14s %14s\n", "work", "reference", "1 thr baseline",
+                "1 thr AVX2", "1 thr AVX-512", "plane thr");
     for (int32_t d : {203, 543, 1083}) {
         const ImageBits work = GraphicsBench::Picture(d, d);
         ImageBits small;
@@ -151,21 +151,23 @@ void TimeUpscale(int rounds) {
         small.AllocateUpscaleBuffers(scratch, result, d, d);
         const double reference = MedianMs(
             rounds, CallsFor(d), [&](int) { result.Upscale2x(work, 0, 0, d, d, small, scratch); });
-        double fast[3];
-        const int threads[3] = {1, 1, 0};
-        const bool wide[3] = {false, true, true};
-        for (int k = 0; k < 3; ++k) {
+        // The widest vectors each run may use; the processor may have fewer.
+        double fast[4];
+        const int threads[4] = {1, 1, 1, 0};
+        const int bits[4] = {128, 256, 512, 512};
+        for (int k = 0; k < 4; ++k) {
             GraphicUtils::Upscaler upscaler(threads[k]);
-            upscaler.SetWideKernels(wide[k]);
+            upscaler.SetMaxVectorBits(bits[k]);
             fast[k] = MedianMs(rounds, CallsFor(d), [&](int) {
                 upscaler.Upscale2x(result, work, 0, 0, d, d, small, scratch);
             });
         }
-        std::printf("%6d %10.2f %14.2f %12.2f %14.2f\n", d, reference, fast[0], fast[1], fast[2]);
-        PrintFastest("       fastest rounds:", 4);
+        std::printf("%6d %10.2f %14.2f %12.2f %14.2f %14.2f\n", d, reference, fast[0], fast[1],
+                    fast[2], fast[3]);
+        PrintFastest("       fastest rounds:", 5);
     }
-    std::printf("wide kernels on this processor: %s\n",
-                GraphicUtils::Upscaler().UsesWideKernels() ? "yes" : "no");
+    std::printf("widest vectors on this processor: %d bits\n",
+                GraphicUtils::Upscaler().VectorBits());
 }
 
 #ifdef _WIN32

@@ -17,7 +17,7 @@ namespace Avx2 {
 
 namespace EdgeKernels {
 
-Kernels WideKernels() noexcept {
+Kernels Avx2Kernels() noexcept {
     return Kernels{&Avx2::DiagonalRows, &Avx2::AxisRows, &Avx2::CombineBatch};
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// The row kernels behind the two-fold upscale, for ImageBitsRef::Upscale2x
-// and GraphicUtils::Upscaler. The same source (EdgeDirectedRows.inc) is built
-// for the baseline instruction set of x86-64 and again for AVX2; the two give
-// the same bytes, the second in wider vectors where the processor has them.
+// The row kernels of GraphicUtils::Upscaler, the fast two-fold upscale. The
+// same source (EdgeDirectedRows.inc) is built for the baseline instruction
+// set of x86-64, again for AVX2 and again for AVX-512; all give the bytes of
+// ImageBitsRef::Upscale2x, the later ones in wider vectors where the
+// processor has them.
 
 #include <cstdint>
 
@@ -34,12 +35,20 @@ struct Kernels {
     CombineBatchFn combineBatch;
 };
 
-// The baseline build, which every x86-64 processor runs.
+// The baseline build, which every x86-64 processor runs (SSE2: 128-bit
+// vectors).
 Kernels BaselineKernels() noexcept;
-// The AVX2 build; only to be called where WideKernelsSupported().
-Kernels WideKernels() noexcept;
-// Whether the processor and the operating system run AVX2 code.
-bool WideKernelsSupported() noexcept;
+// The AVX2 build (256-bit vectors); only to be called where Avx2Supported().
+Kernels Avx2Kernels() noexcept;
+// The AVX-512 build (512-bit vectors, with the byte and word instructions);
+// only to be called where Avx512Supported().
+Kernels Avx512Kernels() noexcept;
+// Whether the processor and the operating system run the build's code.
+bool Avx2Supported() noexcept;
+bool Avx512Supported() noexcept;
+// The widest build the processor runs whose vectors are at most maxBits wide
+// (below 256: the baseline); bits receives that width.
+Kernels KernelsUpTo(int maxBits, int& bits) noexcept;
 
 // The checks and the first step of ImageBitsRef::Upscale2x (result is the
 // image it is called on): false when the arguments do not fit; otherwise
@@ -48,6 +57,14 @@ bool WideKernelsSupported() noexcept;
 bool PrepareUpscale(const ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
                     int32_t w, int32_t h, ImageBitsRef& small, const ImageBitsRef& work,
                     ImageBitsRef& diagonals) noexcept;
+// PrepareUpscale in two steps, so that the second can go in bands of rows:
+// the checks (small left as it was, diagonals laid over work), then the framed
+// source block written into rows firstRow ... endRow - 1 of small.
+bool CheckUpscale(const ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
+                  int32_t w, int32_t h, ImageBitsRef& small, const ImageBitsRef& work,
+                  ImageBitsRef& diagonals) noexcept;
+void FrameSourceRows(ImageBitsRef& small, const ImageBitsRef& src, int32_t x, int32_t y, int32_t w,
+                     int32_t h, int32_t firstRow, int32_t endRow) noexcept;
 
 // Zeroes the 3 rows above and below the block of a framed image.
 void ClearFrameRows(ImageBitsRef& image) noexcept;

@@ -15,9 +15,9 @@ bool HasSize(const ImageBitsRef& image, int64_t w, int64_t h) noexcept {
 
 namespace EdgeKernels {
 
-bool PrepareUpscale(const ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
-                    int32_t w, int32_t h, ImageBitsRef& small, const ImageBitsRef& work,
-                    ImageBitsRef& diagonals) noexcept {
+bool CheckUpscale(const ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
+                  int32_t w, int32_t h, ImageBitsRef& small, const ImageBitsRef& work,
+                  ImageBitsRef& diagonals) noexcept {
     if (result.IsEmpty() || src.IsEmpty() || small.IsEmpty() || work.IsEmpty()) {
         return false;
     }
@@ -42,14 +42,30 @@ bool PrepareUpscale(const ImageBitsRef& result, const ImageBitsRef& src, int32_t
         return false;
     }
 
-    small.Clear();
-    if (!small.CopyRectFrom(3, 3, src, x, y, w, h)) {
+    // An empty band of the copy answers whether the whole copy can be made.
+    if (!small.CopyRectRows(3, 3, src, x, y, w, h, 0, 0)) {
         return false;
     }
 
     // The diagonal pixels go to the front of work, as a (w + 6) x (h + 6)
     // image framed like small; the axis pass then writes the whole result.
     diagonals.Attach(small.width, small.height, work.pixels);
+    return true;
+}
+
+void FrameSourceRows(ImageBitsRef& small, const ImageBitsRef& src, int32_t x, int32_t y, int32_t w,
+                     int32_t h, int32_t firstRow, int32_t endRow) noexcept {
+    small.ClearRows(firstRow, endRow);
+    small.CopyRectRows(3, 3, src, x, y, w, h, firstRow, endRow);
+}
+
+bool PrepareUpscale(const ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
+                    int32_t w, int32_t h, ImageBitsRef& small, const ImageBitsRef& work,
+                    ImageBitsRef& diagonals) noexcept {
+    if (!CheckUpscale(result, src, x, y, w, h, small, work, diagonals)) {
+        return false;
+    }
+    FrameSourceRows(small, src, x, y, w, h, 0, small.height);
     return true;
 }
 

@@ -24,8 +24,10 @@ Upscaler::Upscaler(int threads) noexcept : mThreads(threads > 0 ? threads : Defa
 
 Upscaler::~Upscaler() = default;
 
-bool Upscaler::UsesWideKernels() const noexcept {
-    return mWideAllowed && EdgeKernels::WideKernelsSupported();
+int Upscaler::VectorBits() const noexcept {
+    int bits = 0;
+    EdgeKernels::KernelsUpTo(mMaxVectorBits, bits);
+    return bits;
 }
 
 void Upscaler::SetThreads(int threads) noexcept {
@@ -66,21 +68,28 @@ void Upscaler::StopHelpers() noexcept {
 bool Upscaler::Upscale2x(ImageBitsRef& result, const ImageBitsRef& src, int32_t x, int32_t y,
                          int32_t w, int32_t h, ImageBitsRef& small, ImageBitsRef& work) noexcept {
     ImageBitsRef diagonals;
-    if (!EdgeKernels::PrepareUpscale(result, src, x, y, w, h, small, work, diagonals)) {
+    if (!EdgeKernels::CheckUpscale(result, src, x, y, w, h, small, work, diagonals)) {
         return false;
     }
-    const EdgeKernels::Kernels kernels =
-        UsesWideKernels() ? EdgeKernels::WideKernels() : EdgeKernels::BaselineKernels();
-    EdgeKernels::ClearFrameRows(diagonals);
-    EdgeKernels::ClearFrameRows(result);
+    int bits = 0;
+    const EdgeKernels::Kernels kernels = EdgeKernels::KernelsUpTo(mMaxVectorBits, bits);
     BandWorkers* workers = static_cast<int64_t>(w) * h >= kShareFromPixels ? Workers() : nullptr;
     if (workers == nullptr) {
+        EdgeKernels::FrameSourceRows(small, src, x, y, w, h, 0, small.height);
+        EdgeKernels::ClearFrameRows(diagonals);
+        EdgeKernels::ClearFrameRows(result);
         kernels.diagonalRows(diagonals, small, w, 0, h);
         kernels.axisRows(result, small, diagonals, w, 0, h);
         return true;
     }
-    // Every diagonal row must be there before the axis pass reads it: the
-    // first run returns only when all its bands are done.
+    // Each pass returns only when all its bands are done: the diagonal rows
+    // read the framed source rows around their own, and the axis rows the
+    // diagonal rows around theirs.
+    workers->Run(small.height, [&](int32_t first, int32_t end) {
+        EdgeKernels::FrameSourceRows(small, src, x, y, w, h, first, end);
+    });
+    EdgeKernels::ClearFrameRows(diagonals);
+    EdgeKernels::ClearFrameRows(result);
     workers->Run(h, [&](int32_t first, int32_t end) {
         kernels.diagonalRows(diagonals, small, w, first, end);
     });

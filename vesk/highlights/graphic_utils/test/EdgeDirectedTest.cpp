@@ -138,26 +138,125 @@ void ExpectSweepMatchesTheRule(const SweepCases& cases, const std::vector<uint8_
     EXPECT_GT(g1.size(), 100000u);
 }
 
-TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
-    const SweepCases cases;
-    std::vector<uint8_t> out(cases.g1.size());
-    GraphicUtils::CombineDirectionsBatch(cases.g1.data(), cases.e1.data(), cases.g2.data(),
-                                         cases.e2.data(), static_cast<int32_t>(out.size()),
-                                         out.data());
-    ExpectSweepMatchesTheRule(cases, out);
+// The batch rule as the plain routine has it and as the fast upscale's kernel
+// builds have it (the wider ones where the processor runs them).
+struct BatchBuild {
+    const char* name;
+    GraphicUtils::EdgeKernels::CombineBatchFn combine;
+};
+
+std::vector<BatchBuild> BatchBuilds() {
+    std::vector<BatchBuild> builds = {
+        {"plain", &GraphicUtils::CombineDirectionsBatch},
+        {"baseline", GraphicUtils::EdgeKernels::BaselineKernels().combineBatch}};
+    if (GraphicUtils::EdgeKernels::Avx2Supported()) {
+        builds.push_back({"AVX2", GraphicUtils::EdgeKernels::Avx2Kernels().combineBatch});
+    }
+    if (GraphicUtils::EdgeKernels::Avx512Supported()) {
+        builds.push_back({"AVX-512", GraphicUtils::EdgeKernels::Avx512Kernels().combineBatch});
+    }
+    return builds;
 }
 
-// The same batch built for AVX2, which the fast upscale runs where it can.
-TEST(EdgeDirected, CombineDirectionsBatch_WideKernels_MatchTheScalarRule) {
-    if (!GraphicUtils::EdgeKernels::WideKernelsSupported()) {
-        GTEST_SKIP() << "no AVX2 on this processor";
-    }
+TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
     const SweepCases cases;
-    std::vector<uint8_t> out(cases.g1.size());
-    GraphicUtils::EdgeKernels::WideKernels().combineBatch(
-        cases.g1.data(), cases.e1.data(), cases.g2.data(), cases.e2.data(),
-        static_cast<int32_t>(out.size()), out.data());
-    ExpectSweepMatchesTheRule(cases, out);
+    for (const BatchBuild& build : BatchBuilds()) {
+        SCOPED_TRACE(build.name);
+        std::vector<uint8_t> out(cases.g1.size());
+        build.combine(cases.g1.data(), cases.e1.data(), cases.g2.data(), cases.e2.data(),
+                      static_cast<int32_t>(out.size()), out.data());
+        ExpectSweepMatchesTheRule(cases, out);
+    }
+}
+
+// The weighted mix, which the fast kernels take in single precision, against
+// exact integer arithmetic for pairs of gradient sums that need it (every
+// pair up to 400, then every ninth first sum with all its partners) and every
+// estimate both directions can have (both the same, so each quotient sees all
+// of them as the pairs come in both orders). Estimates stop where the rule's
+// own 64-bit products would overflow; no picture gets there (see
+// SweepCases). The exact quotients step along without division: each larger
+// estimate adds the weight to the numerator. With a step of 1 the test goes
+// through every pair (about a minute with the sanitizers).
+TEST(EdgeDirected, CombineDirectionsBatch_MixedPairsEveryEstimate_MatchExactArithmetic) {
+    constexpr uint64_t kStepFrom = 400;
+    constexpr uint64_t kStep = 9;
+    constexpr uint32_t kLargestSum = 9 * 255;
+    constexpr uint32_t kLargestEstimate = 398;
+    constexpr size_t kBatch = 1 << 16;
+    std::vector<uint16_t> g1, g2, e;
+    std::vector<uint8_t> expected;
+    std::vector<uint8_t> out(kBatch + kLargestEstimate + 1);
+    // The plain routine's mix is today's, in double precision, and kept as
+    // the reference: the sweep above covers it.
+    std::vector<BatchBuild> builds = BatchBuilds();
+    builds.erase(builds.begin());
+    size_t checked = 0;
+    std::vector<size_t> mismatches(builds.size(), 0);
+    const auto runBatch = [&] {
+        for (size_t b = 0; b < builds.size(); ++b) {
+            builds[b].combine(g1.data(), e.data(), g2.data(), e.data(),
+                              static_cast<int32_t>(g1.size()), out.data());
+            for (size_t n = 0; n < g1.size(); ++n) {
+                if (out[n] != expected[n] && ++mismatches[b] <= 3) {
+                    ADD_FAILURE() << builds[b].name << ": g1 " << g1[n] << " g2 " << g2[n]
+                                  << " estimates " << e[n] << ": " << int(out[n]) << ", exact "
+                                  << int(expected[n]);
+                }
+            }
+        }
+        checked += g1.size();
+        g1.clear();
+        g2.clear();
+        e.clear();
+        expected.clear();
+    };
+    for (uint64_t a = 0; a <= kLargestSum; a += (a < kStepFrom ? 1 : kStep)) {
+        for (uint64_t b = a * 80 / 100; b <= std::min<uint64_t>(kLargestSum, a * 125 / 100 + 2);
+             ++b) {
+            // The mix's band: neither sum flatter by the factor 1.15, and unequal.
+            if ((a + 1) * 11500 + 50 < (b + 1) * 10000 || (b + 1) * 11500 + 50 < (a + 1) * 10000 ||
+                a == b) {
+                continue;
+            }
+            const uint64_t wa = a * a * a * a * a + 1;
+            const uint64_t wb = b * b * b * b * b + 1;
+            const uint64_t sum = wa + wb;
+            const uint64_t half = sum / 2;
+            const uint64_t limit = std::min<uint64_t>(
+                {kLargestEstimate, (UINT64_MAX - half) / wa, (UINT64_MAX - half) / wb});
+            // The half sum is below the sum: both quotients start at 0.
+            uint64_t whole1 = 0;
+            uint64_t rest1 = half;
+            uint64_t whole2 = 0;
+            uint64_t rest2 = half;
+            for (uint64_t estimate = 0; estimate <= limit; ++estimate) {
+                g1.push_back(static_cast<uint16_t>(a));
+                g2.push_back(static_cast<uint16_t>(b));
+                e.push_back(static_cast<uint16_t>(estimate));
+                expected.push_back(static_cast<uint8_t>(std::min<uint64_t>(whole1 + whole2, 255)));
+                // Each weight is below the sum: at most one carry.
+                rest1 += wa;
+                if (rest1 >= sum) {
+                    rest1 -= sum;
+                    ++whole1;
+                }
+                rest2 += wb;
+                if (rest2 >= sum) {
+                    rest2 -= sum;
+                    ++whole2;
+                }
+            }
+            if (g1.size() >= kBatch) {
+                runBatch();
+            }
+        }
+    }
+    runBatch();
+    for (size_t b = 0; b < builds.size(); ++b) {
+        EXPECT_EQ(mismatches[b], 0u) << builds[b].name << " of " << checked / builds.size();
+    }
+    EXPECT_GT(checked, 20000000u);
 }
 
 // A 4 x 4 window with 255 in the odd columns and 0, 255, 255, 0 down its main

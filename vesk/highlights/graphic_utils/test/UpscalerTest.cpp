@@ -59,7 +59,8 @@ bool SamePixels(const ImageBitsRef& a, const ImageBitsRef& b) {
 }
 
 // The fast upscale gives the reference's bytes for every block shape, every
-// split into bands and both kernel builds, from buffers holding stale data.
+// split into bands and every kernel build the processor runs, from buffers
+// holding stale data.
 TEST(Upscaler, Upscale2x_BlocksThreadsAndKernels_GiveTheReferenceBytes) {
     const int32_t width = 300;
     const int32_t height = 260;
@@ -78,9 +79,9 @@ TEST(Upscaler, Upscale2x_BlocksThreadsAndKernels_GiveTheReferenceBytes) {
         ASSERT_TRUE(reference.result.Upscale2x(src, block.x, block.y, block.w, block.h,
                                                reference.small, reference.work));
         for (int threads : {1, 3, 4}) {
-            for (bool wide : {false, true}) {
+            for (int bits : {128, 256, 512}) {
                 Upscaler upscaler(threads);
-                upscaler.SetWideKernels(wide);
+                upscaler.SetMaxVectorBits(bits);
                 Buffers fast(block.w, block.h);
                 for (ImageBits* image : {&fast.small, &fast.work, &fast.result}) {
                     std::fill_n(image->pixels, image->width * image->height, 0xA5A5A5A5u);
@@ -91,7 +92,8 @@ TEST(Upscaler, Upscale2x_BlocksThreadsAndKernels_GiveTheReferenceBytes) {
                                                    block.h, fast.small, fast.work));
                     EXPECT_TRUE(SamePixels(fast.result, reference.result))
                         << "block " << block.x << "," << block.y << " " << block.w << "x" << block.h
-                        << ", threads " << threads << ", wide " << wide << ", run " << run;
+                        << ", threads " << threads << ", vectors " << upscaler.VectorBits()
+                        << " bits, run " << run;
                     EXPECT_TRUE(SamePixels(fast.small, reference.small));
                 }
             }

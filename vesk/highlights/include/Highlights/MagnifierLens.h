@@ -110,7 +110,8 @@ private:
     void DrawDot(uint32_t colorRef, int monitorMinSide) noexcept;
     void TakeSourceSquare(const GraphicUtils::ImageBitsRef& capture, int captureLeft,
                           int captureBottom, int centerX, int centerY);
-    void CutCircle(GraphicUtils::ImageBitsRef& lens) noexcept;
+    // The circle cut of the magnifier for lens rows firstRow ... endRow - 1.
+    void CutCircleRows(GraphicUtils::ImageBitsRef& lens, int32_t firstRow, int32_t endRow) noexcept;
 
     int mDivider = kLensDivider;
     int mDiameter = 400;

@@ -220,8 +220,8 @@ void MagnifierLens::TakeSourceSquare(const ImageBitsRef& capture, int captureLef
     int64_t copyHeight = d;
     int64_t offsetX = 0;
     int64_t offsetY = 0;
-    if (sx < 0 || sy < 0 || captureWidth < d + sx || captureHeight < d + sy) {
-        GraphicUtils::FillPixels(mWork.pixels, mWork.width, mWork.height, 0, 255);
+    const bool hangsOver = sx < 0 || sy < 0 || captureWidth < d + sx || captureHeight < d + sy;
+    if (hangsOver) {
         // Over the right or bottom edge the copy stops one column or row
         // short of the capture's last.
         copyWidth = (captureWidth < d + sx ? captureWidth - 1 : d + sx) - sx;
@@ -231,22 +231,45 @@ void MagnifierLens::TakeSourceSquare(const ImageBitsRef& capture, int captureLef
         sx = std::max<int64_t>(sx, 0);
         sy = std::max<int64_t>(sy, 0);
     }
-    if (offsetX >= d || offsetY >= d) {
-        return;
+    const bool copies = offsetX < d && offsetY < d;
+    // Row by row the black fill and then the copy, as on the whole square.
+    const auto rows = [&](int32_t first, int32_t end) {
+        if (hangsOver) {
+            GraphicUtils::FillPixels(mWork.pixels + static_cast<size_t>(first) * mWork.width,
+                                     mWork.width, end - first, 0, 255);
+        }
+        if (copies) {
+            mWork.CopyRectRows(ClampToInt32(offsetX), ClampToInt32(offsetY), capture,
+                               ClampToInt32(sx), ClampToInt32(sy), ClampToInt32(copyWidth),
+                               ClampToInt32(copyHeight), first, end);
+        }
+    };
+    if (mReferenceUpscale) {
+        rows(0, d);
+    } else {
+        mUpscaler.RunBands(d, kRowsPerBand, rows);
     }
-    mWork.CopyRectFrom(ClampToInt32(offsetX), ClampToInt32(offsetY), capture, ClampToInt32(sx),
-                       ClampToInt32(sy), ClampToInt32(copyWidth), ClampToInt32(copyHeight));
 }
 
-void MagnifierLens::CutCircle(ImageBitsRef& lens) noexcept {
+void MagnifierLens::CutCircleRows(ImageBitsRef& lens, int32_t firstRow, int32_t endRow) noexcept {
     const int c = mLensCenter;
-    Canvas canvas(lens, 0, kOpaqueBlack);
+    const int32_t first = std::clamp(firstRow, 0, lens.height);
+    const int32_t end = std::clamp(endRow, first, lens.height);
+    if (first == end) {
+        return;
+    }
+    // A canvas over the band alone, the circle moved up with it: every pixel
+    // of the band goes through the same steps as on the whole lens, and the
+    // steps for other rows fall off the canvas.
+    ImageBitsRef band;
+    band.Attach(lens.width, end - first, lens.pixels + static_cast<size_t>(first) * lens.width);
+    Canvas canvas(band, 0, kOpaqueBlack);
     int edge = mOuterRadius + mMaskRadius;
     if (edge > 3) {
         edge >>= 1;
-        canvas.ClearOutsideRect(c - edge, c - edge, c + edge, c + edge);
-        canvas.SmoothCircle(c, c, edge, true, true);
-    } else if (c >= 0 && c < lens.width && c < lens.height) {
+        canvas.ClearOutsideRect(c - edge, c - edge - first, c + edge, c + edge - first);
+        canvas.SmoothCircle(c, c - first, edge, true, true);
+    } else if (c >= first && c < end && c < lens.width) {
         uint32_t& pixel = lens.pixels[static_cast<size_t>(c) * lens.width + c];
         pixel |= kOpaqueBlack;
     }
@@ -264,28 +287,38 @@ void MagnifierLens::Render(const ImageBitsRef& capture, int captureLeft, int cap
     }
     if (mMode == kLensModeBilinear || mMode == kLensModeBicubic) {
         GraphicUtils::Scale(mMode, lens, mWork, 0, 0, d, d);
-    } else if (mMode == kLensModeUpscale2x && roundLens) {
-        if (mReferenceUpscale) {
+    }
+    // The pointer dot shows no picture: only its frame below.
+    const bool magnify = mMode == kLensModeUpscale2x && roundLens;
+    if (mReferenceUpscale) {
+        if (magnify) {
             if (mUpscaled.Upscale2x(mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)) {
                 lens.Clear();
                 lens.CopyCenteredFrom(0, 0, mUpscaled);
             }
-        } else if (mUpscaler.Upscale2x(mUpscaled, mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)) {
-            // The same bytes as clearing and copying the whole lens; the rows
-            // go to the upscale's threads.
-            mUpscaler.RunBands(lens.height, kRowsPerBand, [&](int32_t first, int32_t end) {
-                lens.ClearRows(first, end);
-                lens.CopyCenteredRows(0, 0, mUpscaled, first, end);
-            });
+            CutCircleRows(lens, 0, lens.height);
         }
-        CutCircle(lens);
-    }
-    // The pointer dot shows no picture: only its frame below.
-    if (mReferenceUpscale) {
         lens.AlphaBlitFrom(0, 0, mFrameMask, 0, 0, mFrameMask.width, mFrameMask.height);
         return;
     }
+    const bool upscaled =
+        magnify && mUpscaler.Upscale2x(mUpscaled, mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork);
+    // The upscale's interior covers the lens (it is 5 pixels wider on each
+    // side): the clear before the centred copy would be overwritten.
+    const bool covered = mUpscaled.width - 6 >= lens.width && mUpscaled.height - 6 >= lens.height;
+    // The same bytes as clearing, copying, cutting and framing the whole lens
+    // one step after the other: each pixel goes through the steps in that
+    // order, only band by band on the upscale's threads.
     mUpscaler.RunBands(lens.height, kRowsPerBand, [&](int32_t first, int32_t end) {
+        if (upscaled) {
+            if (!covered) {
+                lens.ClearRows(first, end);
+            }
+            lens.CopyCenteredRows(0, 0, mUpscaled, first, end);
+        }
+        if (magnify) {
+            CutCircleRows(lens, first, end);
+        }
         lens.AlphaBlitRows(0, 0, mFrameMask, 0, 0, mFrameMask.width, mFrameMask.height, first, end);
     });
 }

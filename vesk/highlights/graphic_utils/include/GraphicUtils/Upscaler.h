@@ -13,7 +13,7 @@ namespace GraphicUtils {
 // same arguments, checks and bytes, made fast enough for a lens redrawn on
 // every pointer move: the rows are split in bands over helper threads (rows
 // of each pass depend only on rows of the pass before), and the row kernels
-// run in AVX2 vectors where the processor has them.
+// run in the widest vectors the processor has (AVX-512 or AVX2).
 //
 // Owned and called by one thread; the helper threads are started at the
 // first upscale large enough to share and live as long as the upscaler.
@@ -31,10 +31,12 @@ public:
     Upscaler(const Upscaler&) = delete;
     Upscaler& operator=(const Upscaler&) = delete;
 
-    // Whether the AVX2 kernels may run (where the processor has them); on by
-    // default. Off runs the baseline kernels, for comparison.
-    void SetWideKernels(bool allowed) noexcept { mWideAllowed = allowed; }
-    bool UsesWideKernels() const noexcept;
+    // The widest vectors the row kernels may use, in bits: 512 (the default:
+    // AVX-512 where the processor has it, else AVX2, else the baseline), 256
+    // (AVX2 at most) or 128 (the baseline), for comparison.
+    void SetMaxVectorBits(int bits) noexcept { mMaxVectorBits = bits; }
+    // The width of the vectors the kernels use on this processor.
+    int VectorBits() const noexcept;
     // The threads a large upscale uses, the caller included; 0 for
     // DefaultThreads(). A new count stops the helpers of the old one.
     void SetThreads(int threads) noexcept;
@@ -59,7 +61,7 @@ private:
     BandWorkers* Workers() noexcept;
 
     int mThreads;
-    bool mWideAllowed = true;
+    int mMaxVectorBits = 512;
     std::unique_ptr<BandWorkers> mWorkers;
 };
 
