@@ -131,17 +131,35 @@ bool ImageBitsRef::AlphaBlitRows(int32_t dstX, int32_t dstY, const ImageBitsRef&
     }
     const int64_t firstK = std::max<int64_t>(0, static_cast<int64_t>(firstRow) - dstY);
     const int64_t endK = std::min<int64_t>(t.rows, static_cast<int64_t>(endRow) - dstY);
+    const auto blit = [](uint32_t word, uint32_t& to) {
+        const uint32_t a = word >> 24;
+        if (a == 255u) {
+            to = word;
+        } else if (a != 0u) {
+            to = Premultiply(word, a);
+        }
+    };
+    // Sources such as a lens's frame are mostly transparent: blocks of pixels
+    // that all have alpha 0 are passed over after one look at their alphas.
+    constexpr int64_t kBlock = 8;
     for (int64_t k = firstK; k < endK && t.columns > 0; ++k) {
         const uint32_t* from = RowAt(src, srcX, srcY + k);
         uint32_t* to = RowAt(*this, dstX, dstY + k);
-        for (int64_t n = 0; n < t.columns; ++n) {
-            const uint32_t word = from[n];
-            const uint32_t a = word >> 24;
-            if (a == 255u) {
-                to[n] = word;
-            } else if (a != 0u) {
-                to[n] = Premultiply(word, a);
+        int64_t n = 0;
+        for (; n + kBlock <= t.columns; n += kBlock) {
+            uint32_t alphas = 0;
+            for (int64_t j = 0; j < kBlock; ++j) {
+                alphas |= from[n + j];
             }
+            if ((alphas & 0xFF000000u) == 0) {
+                continue;
+            }
+            for (int64_t j = 0; j < kBlock; ++j) {
+                blit(from[n + j], to[n + j]);
+            }
+        }
+        for (; n < t.columns; ++n) {
+            blit(from[n], to[n]);
         }
     }
     return true;
