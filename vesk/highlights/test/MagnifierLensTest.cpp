@@ -399,14 +399,15 @@ ImageBits BusyCapture(int width, int height) {
 TEST(MagnifierLensTest, Render_FastUpscale_MatchesTheReferenceFrameByFrame) {
     const int left = 100;
     const int top = 50;
-    const int width = 200;
-    const int height = 150;
+    const int width = 400;
+    const int height = 260;
     const ImageBits capture = BusyCapture(width, height);
     const int right = left + width - 1;
     const int bottom = top + height - 1;
-    // Sizes 10, 20 and 30 on a 1080-pixel monitor: work squares 57, 111 and
-    // 165, the last taller than the capture.
-    for (double size : {10.0, 20.0, 30.0}) {
+    // Sizes 10, 40 and 50 on a 1080-pixel monitor: work squares 57, 219 and
+    // 273, the last taller than the capture. The two larger ones are cut from
+    // the capture in bands of rows as well.
+    for (double size : {10.0, 40.0, 50.0}) {
         BuiltLens fast(1920, 1080, size, true, kColorRef);
         BuiltLens reference(1920, 1080, size, true, kColorRef);
         ASSERT_FALSE(fast.bitmap.IsEmpty()) << size;
