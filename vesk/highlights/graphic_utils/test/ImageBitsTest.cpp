@@ -227,6 +227,38 @@ TEST(ImageBitsRef, AlphaBlitFrom_WritesPremultipliedIgnoringDestination) {
     }
 }
 
+// A mostly transparent row, as a lens's frame has them: the few visible
+// pixels sit at the ends and in the middle of blocks of eight and in the
+// tail; every transparent one leaves the destination as it was.
+TEST(ImageBitsRef, AlphaBlitFrom_SparseVisiblePixels_EachBlendedTheRestUntouched) {
+    constexpr int32_t kWidth = 29;
+    constexpr uint32_t kDestination = 0x12345678u;
+    struct Visible {
+        int32_t x;
+        uint32_t source;
+        uint32_t expected;
+    };
+    const Visible visible[] = {
+        {7, 0xFFFF8040u, 0xFFFF8040u},
+        {8, 0x80FF8040u, 0x807F4020u},
+        {20, 0x01FFFFFFu, 0x01000000u},
+        {27, 0xFEFFFFFFu, 0xFEFDFDFDu},
+    };
+    GuardedImage src(kWidth, 1, 0x00FFFFFFu);
+    GuardedImage dst(kWidth, 1, kDestination);
+    for (const Visible& v : visible) {
+        src.View().pixels[v.x] = v.source;
+    }
+    ASSERT_TRUE(dst.View().AlphaBlitFrom(0, 0, src.View(), 0, 0, kWidth, 1));
+    for (int32_t x = 0; x < kWidth; ++x) {
+        uint32_t expected = kDestination;
+        for (const Visible& v : visible) {
+            expected = v.x == x ? v.expected : expected;
+        }
+        EXPECT_EQ(dst.At(x, 0), expected) << "x " << x;
+    }
+}
+
 TEST(ImageBitsRef, CopyRectFrom_EmptyImages_AreRefused) {
     GuardedImage some(2, 2, kBlank);
     ImageBitsRef empty;
