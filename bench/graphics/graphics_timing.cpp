@@ -1,7 +1,7 @@
 // Timing of the magnifier's frame, natively and under Wine (where Google
 // Benchmark is not built): the lens frame and the upscale alone for work
 // squares 203, 543 and 1083, today's path (the reference upscale, one
-// thread) beside the fast one with one thread and with the threads the plane
+// thread) beside the fast one with one thread, two and the threads the plane
 // uses, memcpy of the lens's bytes, and on Windows the layered-window update
 // of a 2161-pixel lens and of a whole 1920 x 1080 overlay, so that the whole
 // repaint cost of a highlight shows. Every figure is the median of several
@@ -95,15 +95,18 @@ struct Lens {
 void TimeFrames(const ImageBits& capture, int rounds) {
     std::printf("Lens frame (ms; cut, upscale, centre, circle cut, ring), median of %d rounds\n",
                 rounds);
-    std::printf("%6s %10s %12s %14s %12s %12s %10s\n", "work", "today", "fast 1 thr",
-                "fast plane thr", "today/1thr", "today/plane", "memcpy");
+    std::printf("%6s %10s %12s %12s %14s %12s %12s %10s\n", "work", "today", "fast 1 thr",
+                "fast 2 thr", "fast plane thr", "today/1thr", "today/plane", "memcpy");
     for (int32_t d : {203, 543, 1083}) {
         Lens today(d, -1);
         Lens one(d, 1);
+        // The plane's threads on a machine of two cores.
+        Lens two(d, 2);
         Lens plane(d, 0);
         const double todayMs =
             MedianMs(rounds, CallsFor(d), [&](int n) { today.Frame(capture, n); });
         const double oneMs = MedianMs(rounds, CallsFor(d), [&](int n) { one.Frame(capture, n); });
+        const double twoMs = MedianMs(rounds, CallsFor(d), [&](int n) { two.Frame(capture, n); });
         const double planeMs =
             MedianMs(rounds, CallsFor(d), [&](int n) { plane.Frame(capture, n); });
         const size_t bytes = static_cast<size_t>(today.bitmap.width) * today.bitmap.height * 4;
@@ -113,9 +116,9 @@ void TimeFrames(const ImageBits& capture, int rounds) {
             from[static_cast<size_t>(n) % bytes] = static_cast<uint8_t>(n);
             std::memcpy(to.data(), from.data(), bytes);
         });
-        std::printf("%6d %10.2f %12.2f %14.2f %12.2f %12.2f %10.2f\n", d, todayMs, oneMs, planeMs,
-                    todayMs / oneMs, todayMs / planeMs, copyMs);
-        PrintFastest("       fastest rounds:", 4);
+        std::printf("%6d %10.2f %12.2f %12.2f %14.2f %12.2f %12.2f %10.2f\n", d, todayMs, oneMs,
+                    twoMs, planeMs, todayMs / oneMs, todayMs / planeMs, copyMs);
+        PrintFastest("       fastest rounds:", 5);
     }
     std::printf("plane threads: %d\n", GraphicUtils::Upscaler::DefaultThreads());
     // The first frame of a new lens touches its fresh buffers and, on the

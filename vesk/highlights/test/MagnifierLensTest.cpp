@@ -405,8 +405,8 @@ TEST(MagnifierLensTest, Render_FastUpscale_MatchesTheReferenceFrameByFrame) {
     const int right = left + width - 1;
     const int bottom = top + height - 1;
     // Sizes 10, 40 and 50 on a 1080-pixel monitor: work squares 57, 219 and
-    // 273, the last taller than the capture. The two larger ones are cut from
-    // the capture in bands of rows as well.
+    // 273, the last taller than the capture. The larger two are framed in
+    // bands of rows on the three threads, the largest upscaled in bands too.
     for (double size : {10.0, 40.0, 50.0}) {
         BuiltLens fast(1920, 1080, size, true, kColorRef);
         BuiltLens reference(1920, 1080, size, true, kColorRef);

@@ -1,5 +1,6 @@
 #include <GraphicUtils/BandWorkers.h>
 
+#include <chrono>
 #include <system_error>
 
 namespace GraphicUtils {
@@ -11,6 +12,32 @@ namespace {
 constexpr int kPiecesPerThread = 4;
 
 constexpr uint64_t kPieceMask = 0xFFFFFFFFu;
+
+// How long a thread that has run out of work watches for the next run (a
+// helper) or for the last band (the caller) before it blocks. The runs of one
+// frame follow each other within microseconds, while waking a blocked thread
+// takes tens of microseconds, and a few hundred under Wine, where it goes
+// through the server.
+constexpr std::chrono::microseconds kWatch{100};
+
+// Calls done() until it is true or kWatch has passed; whether it became true.
+template <typename Done>
+bool Watch(const Done& done) noexcept {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (;;) {
+        for (int poll = 0; poll < 64; ++poll) {
+            if (done()) {
+                return true;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return done();
+        }
+    }
+}
 
 }  // namespace
 
@@ -28,6 +55,7 @@ BandWorkers::~BandWorkers() {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStop = true;
+        mStopping.store(true, std::memory_order_release);
     }
     mStart.notify_all();
     for (std::thread& helper : mHelpers) {
@@ -58,6 +86,7 @@ void BandWorkers::Run(int32_t count,
     }
     mStart.notify_all();
     TakePieces(round, task, count, pieces);
+    Watch([this, round] { return mDoneRound.load(std::memory_order_acquire) == round; });
     std::unique_lock<std::mutex> lock(mMutex);
     mDone.wait(lock, [this, pieces] { return mFinished == pieces; });
 }
@@ -86,6 +115,7 @@ void BandWorkers::TakePieces(uint32_t round, const std::function<void(int32_t, i
         std::lock_guard<std::mutex> lock(mMutex);
         mFinished += finished;
         if (mFinished == pieces) {
+            mDoneRound.store(round, std::memory_order_release);
             mDone.notify_one();
         }
     }
@@ -95,6 +125,12 @@ void BandWorkers::HelperLoop() noexcept {
     uint32_t seen = 0;
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
+        lock.unlock();
+        Watch([this, &seen] {
+            return (mTicket.load(std::memory_order_acquire) >> 32) != seen ||
+                   mStopping.load(std::memory_order_acquire);
+        });
+        lock.lock();
         mStart.wait(lock, [this, seen] { return mStop || mRound != seen; });
         if (mStop) {
             return;

@@ -10,8 +10,10 @@ namespace GraphicUtils {
 
 namespace {
 
-// Below this many block pixels a pass is over before helpers could wake.
-constexpr int64_t kShareFromPixels = 64 * 64;
+// Below this many block pixels the upscale takes about a millisecond on one
+// thread, and waking helpers for its three passes would cost about as much
+// (under Wine, where a wake-up goes through the server).
+constexpr int64_t kShareFromPixels = 256 * 256;
 
 }  // namespace
 

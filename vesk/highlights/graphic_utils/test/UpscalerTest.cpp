@@ -72,7 +72,7 @@ TEST(Upscaler, Upscale2x_BlocksThreadsAndKernels_GiveTheReferenceBytes) {
     };
     const Block blocks[] = {
         {0, 0, 1, 1},     {5, 7, 1, 90},        {5, 7, 90, 1},        {0, 0, 64, 64},
-        {10, 3, 67, 131}, {150, 140, 150, 120}, {250, 200, 100, 100},
+        {10, 3, 67, 131}, {150, 140, 150, 120}, {250, 200, 100, 100}, {0, 0, width, height},
     };
     for (const Block& block : blocks) {
         Buffers reference(block.w, block.h);

@@ -21,8 +21,10 @@ constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // Diameters beyond this are no lens any screen holds; capping them keeps the
 // doubling and squaring of the geometry inside int.
 constexpr int kMaxDiameter = 1 << 20;
-// Rows of the lens below which a band is not worth a helper thread's wake-up.
-constexpr int32_t kRowsPerBand = 64;
+// Rows of the lens per thread below which a helper thread's wake-up costs
+// more than its share of the work saves (under Wine, where waking a thread
+// goes through the server, the most).
+constexpr int32_t kRowsPerBand = 128;
 
 int32_t ClampToInt32(int64_t value) noexcept {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -220,8 +222,8 @@ void MagnifierLens::TakeSourceSquare(const ImageBitsRef& capture, int captureLef
     int64_t copyHeight = d;
     int64_t offsetX = 0;
     int64_t offsetY = 0;
-    const bool hangsOver = sx < 0 || sy < 0 || captureWidth < d + sx || captureHeight < d + sy;
-    if (hangsOver) {
+    if (sx < 0 || sy < 0 || captureWidth < d + sx || captureHeight < d + sy) {
+        GraphicUtils::FillPixels(mWork.pixels, mWork.width, mWork.height, 0, 255);
         // Over the right or bottom edge the copy stops one column or row
         // short of the capture's last.
         copyWidth = (captureWidth < d + sx ? captureWidth - 1 : d + sx) - sx;
@@ -231,24 +233,11 @@ void MagnifierLens::TakeSourceSquare(const ImageBitsRef& capture, int captureLef
         sx = std::max<int64_t>(sx, 0);
         sy = std::max<int64_t>(sy, 0);
     }
-    const bool copies = offsetX < d && offsetY < d;
-    // Row by row the black fill and then the copy, as on the whole square.
-    const auto rows = [&](int32_t first, int32_t end) {
-        if (hangsOver) {
-            GraphicUtils::FillPixels(mWork.pixels + static_cast<size_t>(first) * mWork.width,
-                                     mWork.width, end - first, 0, 255);
-        }
-        if (copies) {
-            mWork.CopyRectRows(ClampToInt32(offsetX), ClampToInt32(offsetY), capture,
-                               ClampToInt32(sx), ClampToInt32(sy), ClampToInt32(copyWidth),
-                               ClampToInt32(copyHeight), first, end);
-        }
-    };
-    if (mReferenceUpscale) {
-        rows(0, d);
-    } else {
-        mUpscaler.RunBands(d, kRowsPerBand, rows);
+    if (offsetX >= d || offsetY >= d) {
+        return;
     }
+    mWork.CopyRectFrom(ClampToInt32(offsetX), ClampToInt32(offsetY), capture, ClampToInt32(sx),
+                       ClampToInt32(sy), ClampToInt32(copyWidth), ClampToInt32(copyHeight));
 }
 
 void MagnifierLens::CutCircleRows(ImageBitsRef& lens, int32_t firstRow, int32_t endRow) noexcept {

@@ -13,10 +13,12 @@ namespace GraphicUtils {
 // Runs one task over bands of rows on a fixed set of helper threads and the
 // calling thread together, and returns when every band is done. The rows are
 // cut in a few bands per thread, which the threads take in turn, so that a
-// thread the system keeps waiting does not hold up the run. The helpers wait
-// between runs and touch nothing but the task they are given, so the buffers
-// a task writes stay the caller's: the caller is blocked in Run while the
-// helpers use them. One thread calls Run at a time (the owner's).
+// thread the system keeps waiting does not hold up the run. Between runs the
+// helpers watch for the next one for a moment (the runs of one frame follow
+// each other closely) and then block; they touch nothing but the task they
+// are given, so the buffers a task writes stay the caller's: the caller is
+// blocked in Run while the helpers use them. One thread calls Run at a time
+// (the owner's).
 class BandWorkers {
 public:
     // threads counts the caller: threads - 1 helpers are started (none for
@@ -52,6 +54,11 @@ private:
     bool mStop = false;
     // The run's number in the high 32 bits, the next band to take in the low.
     std::atomic<uint64_t> mTicket{0};
+    // Read without the lock by threads that watch for work or for its end
+    // before they block: the number of the last run whose bands are all
+    // done, and whether the helpers are to stop.
+    std::atomic<uint32_t> mDoneRound{0};
+    std::atomic<bool> mStopping{false};
     std::vector<std::thread> mHelpers;
 };
 
