@@ -60,10 +60,16 @@ protected:
         return state;
     }
 
-    // The picture once everything posted so far has been painted.
+    // The picture once everything posted so far has been painted. The state
+    // is read after the posts are handled; their paint may already be done
+    // by then (the worker paints as soon as its queue is empty), and is
+    // waited for only while it is still pending.
     AnnotationPlane::TestState Painted() {
-        auto before = State();
+        auto before = State(true);
         EXPECT_TRUE(before);
+        if (before && !before->common.paintPending) {
+            return *before;
+        }
         const int count = before ? before->common.paintCount : 0;
         std::optional<AnnotationPlane::TestState> after;
         EXPECT_TRUE(WaitFor([&] {

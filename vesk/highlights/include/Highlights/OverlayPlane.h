@@ -122,6 +122,9 @@ public:
         int targetAlpha = 0;
         int currentScreenIndex = 0;
         int paintCount = 0;
+        // Whether the window holds an invalid area that no paint has taken
+        // yet: without one, every change made before has been painted.
+        bool paintPending = false;
         bool fullRedraw = false;
         int bufferWidth = 0;
         int bufferHeight = 0;

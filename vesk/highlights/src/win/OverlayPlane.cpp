@@ -585,6 +585,7 @@ OverlayPlane::CommonState OverlayPlane::CommonStateOnWorker(bool withPixels) con
     state.targetAlpha = mTargetAlpha;
     state.currentScreenIndex = mCurrentScreenIndex;
     state.paintCount = mPaintCount;
+    state.paintPending = mWindow != nullptr && GetUpdateRect(mWindow, nullptr, FALSE) != 0;
     state.fullRedraw = mFullRedraw;
     if (mBackBuffer != nullptr && mPixels != nullptr) {
         state.bufferWidth = mClientRect.right - mClientRect.left;
