@@ -21,6 +21,8 @@
 
 #include <nollard/testing/log_capture.h>
 
+#include "engine_at_low_optimisation.h"
+
 namespace {
 
 using namespace vesk::crash_reporting::sentry;
@@ -213,6 +215,32 @@ TEST_F(SentryImplTest, SeededWarningRolls_FollowTheEngine) {
             std::string("info|") + k_send + "|Sentry roll " + roll + " > 0.100 - not sending.\n\n";
     }
     EXPECT_EQ(drops(), expected);
+}
+
+TEST_F(SentryImplTest, SeededRolls_AcrossAnEngineRefill_WithTheEngineBuiltAtAnotherLevel) {
+    // The program holds the engine's code of a unit built at -O1; its check
+    // value, the 10000th output of the default seed, shows that code sound.
+    using vesk::crash_reporting::sentry::testing::engine_output_at_low_optimisation;
+    ASSERT_EQ(engine_output_at_low_optimisation(5489u, 9999u), 4123659995u);
+
+    // 320 rolls take 640 outputs: the engine fills its 624 words of state at
+    // the first roll and again at roll 312.
+    ASSERT_TRUE(ready().set_sampling_bounds(0.0, 1.0));
+    impl_->seed_sampling(42);
+    for (int i = 0; i < 320; ++i) {
+        send(2, std::to_string(i));
+    }
+
+    // The rolls of seed 42 at most the threshold, from an independent MT19937.
+    const std::vector<int> expected = {6,   10,  29,  32,  37,  42,  56,  58,  68,  72,
+                                       77,  83,  98,  100, 109, 128, 145, 148, 164, 168,
+                                       171, 190, 201, 205, 208, 222, 237, 244, 259, 283,
+                                       285, 290, 291, 299, 300, 311, 312};
+    std::vector<int> sent;
+    for (const auto& event : captured()) {
+        sent.push_back(std::stoi(event["message"]["formatted"].get<std::string>()));
+    }
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(SentryImplTest, InfoRolls_AreTenTimesTheDraw) {
