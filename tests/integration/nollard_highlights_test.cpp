@@ -19,9 +19,9 @@
 
 #include <nollard/testing/input_hook.h>
 
-#include "backdrop_window.h"
 #include "nollard_harness.h"
 #include "screen_shot.h"
+#include "thread_window.h"
 
 namespace {
 
@@ -239,7 +239,18 @@ RECT WaitForRect(HWND window, const RECT& expected, DWORD timeoutMs = 10000) {
 class NollardHighlightsScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        backdrop_ = std::make_unique<Backdrop>(kBackdrop);
+        // A window of the one colour over the whole screen, not topmost, so
+        // that what overlays let through is told from what they draw.
+        ThreadWindow::Options backdrop;
+        backdrop.title = L"backdrop";
+        backdrop.style = WS_POPUP;
+        backdrop.visible = true;
+        backdrop.background = kBackdrop;
+        backdrop.x = 0;
+        backdrop.y = 0;
+        backdrop.width = GetSystemMetrics(SM_CXSCREEN);
+        backdrop.height = GetSystemMetrics(SM_CYSCREEN);
+        backdrop_ = std::make_unique<ThreadWindow>(backdrop);
         nollard_ = std::make_unique<Nollard>();
         mainWindow_ = nollard_->WaitForMainWindow();
     }
@@ -311,12 +322,12 @@ protected:
     const POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 
-    static std::unique_ptr<Backdrop> backdrop_;
+    static std::unique_ptr<ThreadWindow> backdrop_;
     static std::unique_ptr<Nollard> nollard_;
     static HWND mainWindow_;
 };
 
-std::unique_ptr<Backdrop> NollardHighlightsScreen::backdrop_;
+std::unique_ptr<ThreadWindow> NollardHighlightsScreen::backdrop_;
 std::unique_ptr<Nollard> NollardHighlightsScreen::nollard_;
 HWND NollardHighlightsScreen::mainWindow_ = nullptr;
 

@@ -33,6 +33,8 @@ public:
         bool messageOnly = false;
         bool withMenuBar = false;
         bool visible = false;
+        // The colour the window is painted in; CLR_INVALID for the system's.
+        COLORREF background = CLR_INVALID;
         int x = 600;
         int y = 300;
         int width = 400;
@@ -135,6 +137,12 @@ private:
                 return 0;
             }
         }
+        if (self != nullptr && message == WM_ERASEBKGND && self->background_ != nullptr) {
+            RECT client{};
+            GetClientRect(window, &client);
+            FillRect(reinterpret_cast<HDC>(wparam), &client, self->background_);
+            return 1;
+        }
         if (message == WM_CLOSE) {
             DestroyWindow(window);
             return 0;
@@ -154,6 +162,9 @@ private:
         windowClass.lpszClassName = kClassName;
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         RegisterClassExW(&windowClass);  // once per process; later calls fail harmlessly
+        if (options_.background != CLR_INVALID) {
+            background_ = CreateSolidBrush(options_.background);
+        }
         if (options_.withMenuBar) {
             menuBar_ = CreateMenu();
             AppendMenuW(menuBar_, MF_STRING, 1, L"&File");
@@ -184,12 +195,16 @@ private:
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
+        if (background_ != nullptr) {
+            DeleteObject(background_);
+        }
     }
 
     Options options_;
     std::thread thread_;
     HWND window_ = nullptr;
     HMENU menuBar_ = nullptr;
+    HBRUSH background_ = nullptr;
     bool closing_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
