@@ -4,6 +4,7 @@
 #include <vesk/util/platform_win.h>
 
 #include "log_line.h"
+#include "process_list.h"
 
 namespace vesk::util::platform {
 namespace {
@@ -127,18 +128,6 @@ HANDLE open_process_with_privileges(DWORD process_id) {
     return process;
 }
 
-// Whether the process runs in the given session; a session that cannot be
-// read is logged and does not count as that session.
-bool in_session(DWORD process_id, DWORD session) {
-    DWORD found = 0;
-    if (!g_calls.process_id_to_session_id(process_id, &found)) {
-        warn(kill_function, "Could not read the session of a process (err = 0X%08X)\n",
-             GetLastError());
-        return false;
-    }
-    return found == session;
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> kill(const std::string& executable_name) {
@@ -150,33 +139,33 @@ std::vector<std::uint32_t> kill(const std::string& executable_name) {
         warn(kill_function, "Could not read the own session (err = 0X%08X)\n", GetLastError());
         return killed;
     }
-    const owned_handle snapshot(g_calls.create_toolhelp32_snapshot(TH32CS_SNAPALL, 0));
-    if (snapshot.get() == INVALID_HANDLE_VALUE || snapshot.get() == nullptr) {
+    // The sessions come with the list: reading one per process would need an
+    // open that the processes refusing our token refuse as well.
+    const process_list processes = process_list::take(g_calls.nt_query_system_information);
+    if (!processes.ok()) {
+        warn(kill_function, "Could not list the processes (status = 0X%08X)\n",
+             static_cast<DWORD>(processes.status()));
         return killed;
     }
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = g_calls.process32_first(snapshot.get(), &entry); more;
-         more = g_calls.process32_next(snapshot.get(), &entry)) {
-        if (name.empty() || name != entry.szExeFile ||
-            !in_session(entry.th32ProcessID, own_session)) {
+    for (const process_list::entry& entry : processes.entries()) {
+        if (name.empty() || name != entry.name || entry.session != own_session) {
             continue;
         }
-        HANDLE opened = g_calls.open_process(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+        HANDLE opened = g_calls.open_process(PROCESS_TERMINATE, FALSE, entry.id);
         if (opened == nullptr) {
             const DWORD error = GetLastError();
             warn(kill_function, "Could not open process for termination (err = 0X%08X)\n", error);
             if (error != ERROR_ACCESS_DENIED) {
                 continue;
             }
-            opened = open_process_with_privileges(entry.th32ProcessID);
+            opened = open_process_with_privileges(entry.id);
             if (opened == nullptr) {
                 continue;
             }
         }
         const owned_handle process(opened);
         if (g_calls.terminate_process(process.get(), killed_exit_code)) {
-            killed.push_back(entry.th32ProcessID);
+            killed.push_back(entry.id);
         } else {
             warn(kill_function, "Could not open terminate process (err = 0X%08X)\n",
                  GetLastError());
@@ -186,10 +175,10 @@ std::vector<std::uint32_t> kill(const std::string& executable_name) {
 }
 
 termination_calls platform_termination_calls() {
-    return {
-        &CreateToolhelp32Snapshot, &Process32FirstW, &Process32NextW,      &OpenProcess,
-        &TerminateProcess,         &OpenThreadToken, &OpenProcessToken,    &LookupPrivilegeValueW,
-        &AdjustTokenPrivileges,    &CloseHandle,     &ProcessIdToSessionId};
+    return {&NtQuerySystemInformation, &OpenProcess,      &TerminateProcess,
+            &OpenThreadToken,          &OpenProcessToken, &LookupPrivilegeValueW,
+            &AdjustTokenPrivileges,    &CloseHandle,      &ProcessIdToSessionId,
+            &WaitForSingleObject};
 }
 
 scoped_termination_calls::scoped_termination_calls(const termination_calls& calls)
