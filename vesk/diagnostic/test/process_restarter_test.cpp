@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <utils/thread_name.h>
 #include <vesk/router/actions_journal_watchdog.h>

@@ -147,6 +147,13 @@ struct fake_os {
     std::map<DWORD, DWORD> open_errors;
     // Per process id: the error of an open with the debug privilege enabled.
     std::map<DWORD, DWORD> privileged_open_errors;
+    // Processes whose access list refuses the right to wait for them.
+    std::set<DWORD> refuses_waiting;
+    // Per process id: by the time of its open, that process had ended and
+    // its id had passed to a program of this name.
+    std::map<DWORD, std::wstring> id_passes_to;
+    // Ended processes that have not gone within the wait.
+    std::set<DWORD> slow_to_go;
     NTSTATUS list_status = 0;
     DWORD thread_token_error = ERROR_NO_TOKEN;
     DWORD process_token_error = 0;
@@ -160,6 +167,7 @@ struct fake_os {
     bool privileged = false;             // between enabling and restoring
     std::map<ULONG_PTR, DWORD> handles;  // open process handles: access
     std::vector<std::string> calls;
+    std::vector<DWORD> wait_bounds;  // milliseconds, per wait
     bool bad_arguments = false;
 };
 fake_os g_os;
@@ -223,10 +231,19 @@ DWORD error_of(const std::map<DWORD, DWORD>& errors, DWORD id) {
 }
 
 HANDLE WINAPI fake_open(DWORD access, BOOL inherit, DWORD id) {
-    g_os.bad_arguments |= access != PROCESS_TERMINATE || inherit != FALSE;
-    g_os.calls.push_back("open " + std::to_string(id));
-    const DWORD error =
-        error_of(g_os.privileged ? g_os.privileged_open_errors : g_os.open_errors, id);
+    const bool waiting = access == (PROCESS_TERMINATE | SYNCHRONIZE);
+    g_os.bad_arguments |= (!waiting && access != PROCESS_TERMINATE) || inherit != FALSE;
+    g_os.calls.push_back("open " + std::to_string(id) + (waiting ? "" : " terminate only"));
+    const auto passes = g_os.id_passes_to.find(id);
+    if (passes != g_os.id_passes_to.end()) {
+        for (fake_process& process : g_os.processes) {
+            process.name = process.id == id ? passes->second : process.name;
+        }
+    }
+    DWORD error = error_of(g_os.privileged ? g_os.privileged_open_errors : g_os.open_errors, id);
+    if (error == 0 && waiting && !g_os.privileged && g_os.refuses_waiting.count(id) != 0) {
+        error = ERROR_ACCESS_DENIED;
+    }
     SetLastError(error);
     if (error != 0) {
         return nullptr;
@@ -327,10 +344,14 @@ BOOL WINAPI fake_session(DWORD id, DWORD* session) {
     return TRUE;
 }
 
+// An ended process goes only while it is waited for (on Windows the end of
+// a process follows its termination; Wine ends it at once).
 DWORD WINAPI fake_wait(HANDLE process, DWORD milliseconds) {
-    g_os.calls.push_back("wait " + std::to_string(id_of(process)) + " " +
-                         std::to_string(milliseconds));
-    return WAIT_OBJECT_0;
+    const auto handle = g_os.handles.find(reinterpret_cast<ULONG_PTR>(process));
+    g_os.bad_arguments |= handle == g_os.handles.end() || (handle->second & SYNCHRONIZE) == 0;
+    g_os.calls.push_back("wait " + std::to_string(id_of(process)));
+    g_os.wait_bounds.push_back(milliseconds);
+    return g_os.slow_to_go.count(id_of(process)) != 0 ? WAIT_TIMEOUT : WAIT_OBJECT_0;
 }
 
 const termination_calls fake_calls = {
@@ -377,13 +398,16 @@ TEST(Kill, PrivilegePath_Table) {
         c.killed = {42};
         c.calls = {"list",
                    "open 42",
+                   "open 42 terminate only",
                    "thread token",
                    "process token",
                    "enable debug privilege",
                    "open 42",
                    "restore privileges",
                    "close token",
+                   "list",
                    "terminate 42 15",
+                   "wait 42",
                    "close process 42"};
         c.log = denied + init + open_ok + close;
         cases.push_back(c);
@@ -396,12 +420,15 @@ TEST(Kill, PrivilegePath_Table) {
         c.killed = {42};
         c.calls = {"list",
                    "open 42",
+                   "open 42 terminate only",
                    "thread token",
                    "enable debug privilege",
                    "open 42",
                    "restore privileges",
                    "close token",
+                   "list",
                    "terminate 42 15",
+                   "wait 42",
                    "close process 42"};
         c.log = denied + init + open_ok + close;
         cases.push_back(c);
@@ -411,9 +438,9 @@ TEST(Kill, PrivilegePath_Table) {
         c.script.processes = one;
         c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.adjust_last_error = ERROR_NOT_ALL_ASSIGNED;
-        c.calls = {
-            "list",       "open 42", "thread token", "process token", "enable debug privilege",
-            "close token"};
+        c.calls = {"list",         "open 42",       "open 42 terminate only",
+                   "thread token", "process token", "enable debug privilege",
+                   "close token"};
         c.log = denied + init +
                 "warning|vesk::util::platform::open_process_with_privileges|"
                 "Could not assign debug privilege (err = 0X00000514)\n\n" +
@@ -425,7 +452,7 @@ TEST(Kill, PrivilegePath_Table) {
         c.script.processes = one;
         c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.thread_token_error = ERROR_INVALID_HANDLE;
-        c.calls = {"list", "open 42", "thread token"};
+        c.calls = {"list", "open 42", "open 42 terminate only", "thread token"};
         c.log = denied +
                 "warning|vesk::util::platform::privilege_token|"
                 "Could not open thread token (err = 0X00000006)\n\n" +
@@ -437,7 +464,7 @@ TEST(Kill, PrivilegePath_Table) {
         c.script.processes = one;
         c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.process_token_error = ERROR_ACCESS_DENIED;
-        c.calls = {"list", "open 42", "thread token", "process token"};
+        c.calls = {"list", "open 42", "open 42 terminate only", "thread token", "process token"};
         c.log = denied +
                 "warning|vesk::util::platform::privilege_token|"
                 "Could not open process token (err = 0X00000005)\n\n" +
@@ -449,9 +476,9 @@ TEST(Kill, PrivilegePath_Table) {
         c.script.processes = one;
         c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.adjust_error = ERROR_INVALID_PARAMETER;
-        c.calls = {
-            "list",       "open 42", "thread token", "process token", "enable debug privilege",
-            "close token"};
+        c.calls = {"list",         "open 42",       "open 42 terminate only",
+                   "thread token", "process token", "enable debug privilege",
+                   "close token"};
         c.log = denied + init +
                 "warning|vesk::util::platform::open_process_with_privileges|"
                 "Could not adjust token privileges (err = 0X00000057)\n\n" +
@@ -466,13 +493,16 @@ TEST(Kill, PrivilegePath_Table) {
         c.killed = {42};
         c.calls = {"list",
                    "open 42",
+                   "open 42 terminate only",
                    "thread token",
                    "process token",
                    "enable debug privilege",
                    "open 42",
                    "restore privileges",
                    "close token",
+                   "list",
                    "terminate 42 15",
+                   "wait 42",
                    "close process 42"};
         c.log = denied + init + open_ok +
                 "warning|vesk::util::platform::open_process_with_privileges|"
@@ -487,10 +517,12 @@ TEST(Kill, PrivilegePath_Table) {
         c.script.privileged_open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.calls = {"list",
                    "open 42",
+                   "open 42 terminate only",
                    "thread token",
                    "process token",
                    "enable debug privilege",
                    "open 42",
+                   "open 42 terminate only",
                    "restore privileges",
                    "close token"};
         c.log = denied + init +
@@ -513,8 +545,15 @@ TEST(Kill, PrivilegePath_Table) {
         privilege_case c("termination refused: logged, handle closed, walk goes on");
         c.script.processes = {{42, L"vesktessaro_agent.exe"}, {43, L"vesktessaro_agent.exe"}};
         c.script.terminate_error = ERROR_ACCESS_DENIED;
-        c.calls = {"list",    "open 42",         "terminate 42 15", "close process 42",
-                   "open 43", "terminate 43 15", "close process 43"};
+        c.calls = {"list",
+                   "open 42",
+                   "list",
+                   "terminate 42 15",
+                   "close process 42",
+                   "open 43",
+                   "list",
+                   "terminate 43 15",
+                   "close process 43"};
         const std::string refused =
             "warning|vesk::util::platform::kill|"
             "Could not open terminate process (err = 0X00000005)\n\n";
@@ -561,7 +600,57 @@ TEST(Kill, PrivilegePath_Table) {
         c.script.processes.assign(5000, fake_process{7, L"other.exe"});
         c.script.processes.push_back({42, L"vesktessaro_agent.exe"});
         c.killed = {42};
-        c.calls = {"list", "list", "open 42", "terminate 42 15", "close process 42"};
+        c.calls = {"list",    "list",
+                   "open 42", "list",
+                   "list",    "terminate 42 15",
+                   "wait 42", "close process 42"};
+        cases.push_back(c);
+    }
+    {
+        // The id of the listed process passed to another program of the
+        // session before the open: that program is not ours to end.
+        privilege_case c("id passed to another program before the open: left alone");
+        c.script.processes = one;
+        c.script.id_passes_to = {{42, L"notepad.exe"}};
+        c.calls = {"list", "open 42", "list", "close process 42"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Process 42 changed since it was listed; left alone\n\n";
+        cases.push_back(c);
+    }
+    {
+        // The two ended processes go while they are waited for, after both
+        // were terminated; the one slow to go is logged and still counted.
+        privilege_case c("one of two is slow to go: both waited for, that one logged");
+        c.script.processes = {{42, L"vesktessaro_agent.exe"}, {43, L"vesktessaro_agent.exe"}};
+        c.script.slow_to_go = {42};
+        c.killed = {42, 43};
+        c.calls = {"list",
+                   "open 42",
+                   "list",
+                   "terminate 42 15",
+                   "open 43",
+                   "list",
+                   "terminate 43 15",
+                   "wait 42",
+                   "wait 43",
+                   "close process 42",
+                   "close process 43"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Process 42 did not end within 5000 ms\n\n";
+        cases.push_back(c);
+    }
+    {
+        privilege_case c("wait right refused: ended with terminate access alone, no wait");
+        c.script.processes = one;
+        c.script.refuses_waiting = {42};
+        c.killed = {42};
+        c.calls = {"list", "open 42",         "open 42 terminate only",
+                   "list", "terminate 42 15", "close process 42"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Process 42 refused to be waited for; ended without waiting\n\n";
         cases.push_back(c);
     }
 
@@ -575,6 +664,10 @@ TEST(Kill, PrivilegePath_Table) {
         EXPECT_EQ(stable(log.text()), c.log);
         EXPECT_FALSE(g_os.bad_arguments);
         EXPECT_TRUE(g_os.handles.empty()) << "a process handle was left open";
+        for (const DWORD bound : g_os.wait_bounds) {
+            EXPECT_GT(bound, 0u);
+            EXPECT_LE(bound, 5000u) << "the waits are bounded by a few seconds in all";
+        }
     }
 }
 

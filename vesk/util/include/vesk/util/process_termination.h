@@ -20,7 +20,13 @@ namespace vesk::util::platform {
 // users' desktops, the services' session) are left alone: each session runs
 // its own suite. A process that refuses an ordinary open with access denied is
 // opened once more with the debug privilege enabled for the time of that open.
-// Failures are logged and skip the process; nothing is thrown. The
+// Each process is opened before it is ended and is ended only when a fresh
+// list still shows its id with that name and session: the open handle keeps
+// the id from passing to another program meanwhile. Before returning, kill
+// waits, at most a few seconds in all, until the ended processes are gone, so
+// that a new copy started next does not meet the old one's objects; a process
+// that can be opened for termination but not for waiting is ended without
+// that wait. Failures are logged and skip the process; nothing is thrown. The
 // calling process is not spared.
 std::vector<std::uint32_t> kill(const std::string& executable_name);
 
