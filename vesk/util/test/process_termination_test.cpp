@@ -1,5 +1,6 @@
 #include <vesk/util/process_termination.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -413,24 +414,11 @@ TEST(Kill, PrivilegePath_Table) {
         cases.push_back(c);
     }
     {
-        privilege_case c("impersonating thread: its own token, no process token");
-        c.script.processes = one;
-        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
+        // The same calls as the first case, less the process token.
+        privilege_case c = cases.front();
+        c.name = "impersonating thread: its own token, no process token";
         c.script.thread_token_error = 0;
-        c.killed = {42};
-        c.calls = {"list",
-                   "open 42",
-                   "open 42 terminate only",
-                   "thread token",
-                   "enable debug privilege",
-                   "open 42",
-                   "restore privileges",
-                   "close token",
-                   "list",
-                   "terminate 42 15",
-                   "wait 42",
-                   "close process 42"};
-        c.log = denied + init + open_ok + close;
+        c.calls.erase(std::find(c.calls.begin(), c.calls.end(), "process token"));
         cases.push_back(c);
     }
     {
@@ -486,24 +474,10 @@ TEST(Kill, PrivilegePath_Table) {
         cases.push_back(c);
     }
     {
-        privilege_case c("restoring fails: the process is still ended");
-        c.script.processes = one;
-        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
+        // The same calls as the first case.
+        privilege_case c = cases.front();
+        c.name = "restoring fails: the process is still ended";
         c.script.revert_error = ERROR_INVALID_PARAMETER;
-        c.killed = {42};
-        c.calls = {"list",
-                   "open 42",
-                   "open 42 terminate only",
-                   "thread token",
-                   "process token",
-                   "enable debug privilege",
-                   "open 42",
-                   "restore privileges",
-                   "close token",
-                   "list",
-                   "terminate 42 15",
-                   "wait 42",
-                   "close process 42"};
         c.log = denied + init + open_ok +
                 "warning|vesk::util::platform::open_process_with_privileges|"
                 "Could not revert to the old privileges (err = 0X00000057)\n\n" +
