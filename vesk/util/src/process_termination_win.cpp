@@ -15,7 +15,7 @@ constexpr char kill_function[] = "vesk::util::platform::kill";
 constexpr char privileged_open_function[] = "vesk::util::platform::open_process_with_privileges";
 constexpr char token_function[] = "vesk::util::platform::privilege_token";
 
-// What kill and the privilege code need of a token and of the snapshot.
+// What the privilege code needs of a token.
 constexpr DWORD token_access = TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY;
 constexpr UINT killed_exit_code = 15;
 // Ending a process and waiting until it is gone.
