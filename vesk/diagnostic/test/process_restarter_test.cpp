@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <utils/thread_name.h>
 #include <vesk/router/actions_journal_watchdog.h>
@@ -23,6 +25,8 @@
 #include "child_support.h"
 #include <nollard/testing/log_capture.h>
 #include <nollard/testing/win_test_support.h>
+
+#include "termination_fake.h"
 
 namespace {
 
@@ -474,6 +478,32 @@ std::vector<DWORD> running(const std::wstring& name) {
     }
     CloseHandle(snapshot);
     return ids;
+}
+
+// On Windows a terminated process goes some time after TerminateProcess
+// (Wine ends it at once); a copy started before then meets the old one's
+// objects and quits at its single-instance check. The fake agent goes only
+// while it is waited for.
+TEST(ProcessRestarter, AgentSlowToGo_CopyStartedOnlyAfterItWent) {
+    namespace fake = nollard::testing::termination_fake;
+    fake::g_os = fake::fake_os{};
+    fake::g_os.processes = {{42, L"vesktessaro_agent.exe"}};
+    const vesk::util::platform::scoped_termination_calls calls(fake::fake_calls);
+    fake_machine machine;
+    restarter_platform platform = machine.platform();
+    platform.kill = [](const std::string& name) { return vesk::util::platform::kill(name); };
+    std::vector<std::string> calls_at_start;
+    platform.start = [&calls_at_start](const std::string&) {
+        calls_at_start = fake::g_os.calls;
+        return true;
+    };
+    ProcessRestarter restarter(component_type::nollard, platform);
+    log_capture log;
+    restarter.serve_restart_request(component_type::agent);
+    const std::vector<std::string> ended_and_gone = {
+        "list", "open 42", "list", "terminate 42 15", "wait 42", "close process 42"};
+    EXPECT_EQ(calls_at_start, ended_and_gone) << "the copy was started before the agent went";
+    EXPECT_THAT(log.text(), HasSubstr("Process type 0 started: 1\n"));
 }
 
 TEST(ProcessRestarter, TwoProcesses_DummyAgentEndedWithFifteenAndStartedAgain) {

@@ -1,22 +1,28 @@
 #include <vesk/util/process_termination.h>
 
-#include <map>
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
 #include <nollard/testing/log_capture.h>
 #include <nollard/testing/win_test_support.h>
 
+#include "termination_fake.h"
+
 namespace {
 
-using vesk::util::platform::kill;
-using vesk::util::platform::scoped_termination_calls;
-using vesk::util::platform::termination_calls;
 using nollard::testing::log_capture;
 using nollard::testing::temp_folder;
+using vesk::util::platform::kill;
+using vesk::util::platform::scoped_termination_calls;
+using namespace nollard::testing::termination_fake;
 
 // ---- Real processes under Wine -------------------------------------------
 
@@ -119,151 +125,6 @@ TEST(Kill, NameDifferingInCase_MatchesNothing) {
 
 // ---- The privilege path through a fake OS layer --------------------------
 
-const HANDLE fake_snapshot = reinterpret_cast<HANDLE>(0x5000);
-const HANDLE fake_token = reinterpret_cast<HANDLE>(0x6000);
-constexpr DWORD debug_privilege_id = 20;
-constexpr DWORD own_session = 1;
-
-// The script of the fake calls and what they saw.
-struct fake_os {
-    std::vector<std::pair<DWORD, std::wstring>> processes;
-    std::vector<DWORD> open_errors;  // per OpenProcess call; 0 opens
-    DWORD thread_token_error = ERROR_NO_TOKEN;
-    DWORD process_token_error = 0;
-    DWORD adjust_error = 0;
-    DWORD adjust_last_error = 0;  // left by a successful adjustment
-    DWORD revert_error = 0;
-    DWORD terminate_error = 0;
-    // Sessions of the listed processes; those not named run in own_session.
-    std::map<DWORD, DWORD> sessions;
-    // Per process id (this process's included): the session cannot be read.
-    std::map<DWORD, DWORD> session_errors;
-
-    std::size_t next_entry = 0;
-    std::size_t opens = 0;
-    std::vector<std::string> calls;
-    bool bad_arguments = false;
-};
-fake_os g_os;
-
-HANDLE WINAPI fake_create_snapshot(DWORD flags, DWORD id) {
-    g_os.bad_arguments |= flags != 0xF || id != 0;
-    g_os.calls.push_back("snapshot");
-    return fake_snapshot;
-}
-
-BOOL WINAPI fake_next(HANDLE snapshot, LPPROCESSENTRY32W entry) {
-    g_os.bad_arguments |= snapshot != fake_snapshot || entry->dwSize != 568;
-    if (g_os.next_entry >= g_os.processes.size()) {
-        SetLastError(ERROR_NO_MORE_FILES);
-        return FALSE;
-    }
-    const auto& process = g_os.processes[g_os.next_entry++];
-    entry->th32ProcessID = process.first;
-    wcsncpy(entry->szExeFile, process.second.c_str(), MAX_PATH);
-    return TRUE;
-}
-
-BOOL WINAPI fake_first(HANDLE snapshot, LPPROCESSENTRY32W entry) {
-    g_os.next_entry = 0;
-    return fake_next(snapshot, entry);
-}
-
-HANDLE WINAPI fake_open(DWORD access, BOOL inherit, DWORD id) {
-    g_os.bad_arguments |= access != PROCESS_TERMINATE || inherit != FALSE;
-    g_os.calls.push_back("open " + std::to_string(id));
-    const DWORD error = g_os.opens < g_os.open_errors.size() ? g_os.open_errors[g_os.opens] : 0;
-    ++g_os.opens;
-    SetLastError(error);
-    return error == 0 ? reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x7000 + id)) : nullptr;
-}
-
-BOOL WINAPI fake_terminate(HANDLE process, UINT code) {
-    g_os.calls.push_back("terminate " +
-                         std::to_string(reinterpret_cast<ULONG_PTR>(process) - 0x7000) + " " +
-                         std::to_string(code));
-    SetLastError(g_os.terminate_error);
-    return g_os.terminate_error == 0;
-}
-
-BOOL WINAPI fake_thread_token(HANDLE thread, DWORD access, BOOL as_self, PHANDLE token) {
-    g_os.bad_arguments |= thread != GetCurrentThread() || access != 0x28 || as_self != FALSE;
-    g_os.calls.push_back("thread token");
-    SetLastError(g_os.thread_token_error);
-    *token = g_os.thread_token_error == 0 ? fake_token : nullptr;
-    return g_os.thread_token_error == 0;
-}
-
-BOOL WINAPI fake_process_token(HANDLE process, DWORD access, PHANDLE token) {
-    g_os.bad_arguments |= process != GetCurrentProcess() || access != 0x28;
-    g_os.calls.push_back("process token");
-    SetLastError(g_os.process_token_error);
-    *token = g_os.process_token_error == 0 ? fake_token : nullptr;
-    return g_os.process_token_error == 0;
-}
-
-BOOL WINAPI fake_lookup(LPCWSTR system, LPCWSTR name, PLUID luid) {
-    g_os.bad_arguments |= system != nullptr || std::wstring(name) != L"SeDebugPrivilege";
-    luid->LowPart = debug_privilege_id;
-    luid->HighPart = 0;
-    return TRUE;
-}
-
-BOOL WINAPI fake_adjust(HANDLE token, BOOL disable_all, PTOKEN_PRIVILEGES state, DWORD length,
-                        PTOKEN_PRIVILEGES previous, PDWORD returned) {
-    g_os.bad_arguments |= token != fake_token || disable_all != FALSE || length != 16;
-    if (previous != nullptr) {
-        g_os.bad_arguments |= returned == nullptr || state->PrivilegeCount != 1 ||
-                              state->Privileges[0].Luid.LowPart != debug_privilege_id ||
-                              state->Privileges[0].Attributes != SE_PRIVILEGE_ENABLED;
-        g_os.calls.push_back("enable debug privilege");
-        if (g_os.adjust_error != 0) {
-            SetLastError(g_os.adjust_error);
-            return FALSE;
-        }
-        // The privilege was off before.
-        previous->PrivilegeCount = 1;
-        previous->Privileges[0].Luid.LowPart = debug_privilege_id;
-        previous->Privileges[0].Attributes = 0;
-        SetLastError(g_os.adjust_last_error);
-        return TRUE;
-    }
-    g_os.bad_arguments |= state->PrivilegeCount != 1 ||
-                          state->Privileges[0].Luid.LowPart != debug_privilege_id ||
-                          state->Privileges[0].Attributes != 0;
-    g_os.calls.push_back("restore privileges");
-    SetLastError(g_os.revert_error);
-    return g_os.revert_error == 0;
-}
-
-BOOL WINAPI fake_close(HANDLE handle) {
-    if (handle == fake_snapshot) {
-        g_os.calls.push_back("close snapshot");
-    } else if (handle == fake_token) {
-        g_os.calls.push_back("close token");
-    } else {
-        g_os.calls.push_back("close process " +
-                             std::to_string(reinterpret_cast<ULONG_PTR>(handle) - 0x7000));
-    }
-    return TRUE;
-}
-
-BOOL WINAPI fake_session(DWORD id, DWORD* session) {
-    const auto error = g_os.session_errors.find(id);
-    if (error != g_os.session_errors.end()) {
-        SetLastError(error->second);
-        return FALSE;
-    }
-    const auto found = g_os.sessions.find(id);
-    *session = found != g_os.sessions.end() ? found->second : own_session;
-    return TRUE;
-}
-
-const termination_calls fake_calls = {
-    &fake_create_snapshot, &fake_first,        &fake_next,          &fake_open,
-    &fake_terminate,       &fake_thread_token, &fake_process_token, &fake_lookup,
-    &fake_adjust,          &fake_close,        &fake_session};
-
 // The log with the token owner's address replaced, which changes from run to run.
 std::string stable(const std::string& log) {
     return std::regex_replace(log, std::regex("(Init|Close) [0-9A-Fa-fx]+"), "$1 <owner>");
@@ -281,8 +142,7 @@ struct privilege_case {
 };
 
 TEST(Kill, PrivilegePath_Table) {
-    const std::vector<std::pair<DWORD, std::wstring>> one = {{7, L"other.exe"},
-                                                             {42, L"vesktessaro_agent.exe"}};
+    const std::vector<fake_process> one = {{7, L"other.exe"}, {42, L"vesktessaro_agent.exe"}};
     const std::string denied =
         "warning|vesk::util::platform::kill|"
         "Could not open process for termination (err = 0X00000005)\n\n";
@@ -297,50 +157,44 @@ TEST(Kill, PrivilegePath_Table) {
 
     std::vector<privilege_case> cases;
     {
+        // The case the retry exists for: our agent's access list refuses our
+        // token, and with it every query of the process (its session too).
         privilege_case c("denied, process token, privilege granted");
         c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED, 0};
+        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.killed = {42};
-        c.calls = {"snapshot",
+        c.calls = {"list",
                    "open 42",
+                   "open 42 terminate only",
                    "thread token",
                    "process token",
                    "enable debug privilege",
                    "open 42",
                    "restore privileges",
                    "close token",
+                   "list",
                    "terminate 42 15",
-                   "close process 42",
-                   "close snapshot"};
+                   "wait 42",
+                   "close process 42"};
         c.log = denied + init + open_ok + close;
         cases.push_back(c);
     }
     {
-        privilege_case c("impersonating thread: its own token, no process token");
-        c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED, 0};
+        // The same calls as the first case, less the process token.
+        privilege_case c = cases.front();
+        c.name = "impersonating thread: its own token, no process token";
         c.script.thread_token_error = 0;
-        c.killed = {42};
-        c.calls = {"snapshot",         "open 42",
-                   "thread token",     "enable debug privilege",
-                   "open 42",          "restore privileges",
-                   "close token",      "terminate 42 15",
-                   "close process 42", "close snapshot"};
-        c.log = denied + init + open_ok + close;
+        c.calls.erase(std::find(c.calls.begin(), c.calls.end(), "process token"));
         cases.push_back(c);
     }
     {
         privilege_case c("token without the debug privilege");
         c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED};
+        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.adjust_last_error = ERROR_NOT_ALL_ASSIGNED;
-        c.calls = {"snapshot",
-                   "open 42",
-                   "thread token",
-                   "process token",
-                   "enable debug privilege",
-                   "close token",
-                   "close snapshot"};
+        c.calls = {"list",         "open 42",       "open 42 terminate only",
+                   "thread token", "process token", "enable debug privilege",
+                   "close token"};
         c.log = denied + init +
                 "warning|vesk::util::platform::open_process_with_privileges|"
                 "Could not assign debug privilege (err = 0X00000514)\n\n" +
@@ -350,9 +204,9 @@ TEST(Kill, PrivilegePath_Table) {
     {
         privilege_case c("thread token fails otherwise: process token not tried");
         c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED};
+        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.thread_token_error = ERROR_INVALID_HANDLE;
-        c.calls = {"snapshot", "open 42", "thread token", "close snapshot"};
+        c.calls = {"list", "open 42", "open 42 terminate only", "thread token"};
         c.log = denied +
                 "warning|vesk::util::platform::privilege_token|"
                 "Could not open thread token (err = 0X00000006)\n\n" +
@@ -362,9 +216,9 @@ TEST(Kill, PrivilegePath_Table) {
     {
         privilege_case c("process token refused");
         c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED};
+        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.process_token_error = ERROR_ACCESS_DENIED;
-        c.calls = {"snapshot", "open 42", "thread token", "process token", "close snapshot"};
+        c.calls = {"list", "open 42", "open 42 terminate only", "thread token", "process token"};
         c.log = denied +
                 "warning|vesk::util::platform::privilege_token|"
                 "Could not open process token (err = 0X00000005)\n\n" +
@@ -374,15 +228,11 @@ TEST(Kill, PrivilegePath_Table) {
     {
         privilege_case c("adjustment fails");
         c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED};
+        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
         c.script.adjust_error = ERROR_INVALID_PARAMETER;
-        c.calls = {"snapshot",
-                   "open 42",
-                   "thread token",
-                   "process token",
-                   "enable debug privilege",
-                   "close token",
-                   "close snapshot"};
+        c.calls = {"list",         "open 42",       "open 42 terminate only",
+                   "thread token", "process token", "enable debug privilege",
+                   "close token"};
         c.log = denied + init +
                 "warning|vesk::util::platform::open_process_with_privileges|"
                 "Could not adjust token privileges (err = 0X00000057)\n\n" +
@@ -390,22 +240,10 @@ TEST(Kill, PrivilegePath_Table) {
         cases.push_back(c);
     }
     {
-        privilege_case c("restoring fails: the process is still ended");
-        c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED, 0};
+        // The same calls as the first case.
+        privilege_case c = cases.front();
+        c.name = "restoring fails: the process is still ended";
         c.script.revert_error = ERROR_INVALID_PARAMETER;
-        c.killed = {42};
-        c.calls = {"snapshot",
-                   "open 42",
-                   "thread token",
-                   "process token",
-                   "enable debug privilege",
-                   "open 42",
-                   "restore privileges",
-                   "close token",
-                   "terminate 42 15",
-                   "close process 42",
-                   "close snapshot"};
         c.log = denied + init + open_ok +
                 "warning|vesk::util::platform::open_process_with_privileges|"
                 "Could not revert to the old privileges (err = 0X00000057)\n\n" +
@@ -415,16 +253,18 @@ TEST(Kill, PrivilegePath_Table) {
     {
         privilege_case c("privileged open fails too");
         c.script.processes = one;
-        c.script.open_errors = {ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED};
-        c.calls = {"snapshot",
+        c.script.open_errors = {{42, ERROR_ACCESS_DENIED}};
+        c.script.privileged_open_errors = {{42, ERROR_ACCESS_DENIED}};
+        c.calls = {"list",
                    "open 42",
+                   "open 42 terminate only",
                    "thread token",
                    "process token",
                    "enable debug privilege",
                    "open 42",
+                   "open 42 terminate only",
                    "restore privileges",
-                   "close token",
-                   "close snapshot"};
+                   "close token"};
         c.log = denied + init +
                 "debug|vesk::util::platform::open_process_with_privileges|"
                 "Open process (res = 0X00000005)\n\n" +
@@ -432,10 +272,10 @@ TEST(Kill, PrivilegePath_Table) {
         cases.push_back(c);
     }
     {
-        privilege_case c("process gone between snapshot and open: no retry");
+        privilege_case c("process gone between the list and the open: no retry");
         c.script.processes = one;
-        c.script.open_errors = {ERROR_INVALID_PARAMETER};
-        c.calls = {"snapshot", "open 42", "close snapshot"};
+        c.script.open_errors = {{42, ERROR_INVALID_PARAMETER}};
+        c.calls = {"list", "open 42"};
         c.log =
             "warning|vesk::util::platform::kill|"
             "Could not open process for termination (err = 0X00000057)\n\n";
@@ -445,47 +285,112 @@ TEST(Kill, PrivilegePath_Table) {
         privilege_case c("termination refused: logged, handle closed, walk goes on");
         c.script.processes = {{42, L"vesktessaro_agent.exe"}, {43, L"vesktessaro_agent.exe"}};
         c.script.terminate_error = ERROR_ACCESS_DENIED;
-        c.calls = {"snapshot", "open 42",         "terminate 42 15",  "close process 42",
-                   "open 43",  "terminate 43 15", "close process 43", "close snapshot"};
+        c.calls = {"list",
+                   "open 42",
+                   "list",
+                   "terminate 42 15",
+                   "close process 42",
+                   "open 43",
+                   "list",
+                   "terminate 43 15",
+                   "close process 43"};
         const std::string refused =
             "warning|vesk::util::platform::kill|"
             "Could not open terminate process (err = 0X00000005)\n\n";
         c.log = refused + refused;
         cases.push_back(c);
     }
-
     {
         // Each interactive session runs its own suite: the agents of another
         // user's session (2) and of the services' session (0) are not ours
-        // to end, though they have the name. Our own agent refuses the
-        // ordinary open and is still ended through the debug privilege.
-        // The same calls as the first case: the others are never opened.
+        // to end, though they have the name. All three refuse our token; ours
+        // is still ended through the debug privilege, the others are never
+        // opened: the same calls as the first case.
         privilege_case c = cases.front();
         c.name = "processes of three sessions: only our session's are ended";
-        c.script.processes = {{41, L"vesktessaro_agent.exe"},
+        c.script.processes = {{41, L"vesktessaro_agent.exe", 2},
                               {42, L"vesktessaro_agent.exe"},
-                              {43, L"vesktessaro_agent.exe"}};
-        c.script.sessions = {{41, 2}, {43, 0}};
-        cases.push_back(c);
-    }
-    {
-        privilege_case c("session unreadable: that process is skipped");
-        c.script.processes = {{42, L"vesktessaro_agent.exe"}, {43, L"vesktessaro_agent.exe"}};
-        c.script.session_errors = {{42, ERROR_INVALID_PARAMETER}};
-        c.killed = {43};
-        c.calls = {"snapshot", "open 43", "terminate 43 15", "close process 43", "close snapshot"};
-        c.log =
-            "warning|vesk::util::platform::kill|"
-            "Could not read the session of a process (err = 0X00000057)\n\n";
+                              {43, L"vesktessaro_agent.exe", 0}};
+        c.script.open_errors = {
+            {41, ERROR_ACCESS_DENIED}, {42, ERROR_ACCESS_DENIED}, {43, ERROR_ACCESS_DENIED}};
         cases.push_back(c);
     }
     {
         privilege_case c("own session unreadable: nothing is ended");
         c.script.processes = one;
-        c.script.session_errors = {{GetCurrentProcessId(), ERROR_ACCESS_DENIED}};
+        c.script.own_session_error = ERROR_ACCESS_DENIED;
         c.log =
             "warning|vesk::util::platform::kill|"
             "Could not read the own session (err = 0X00000005)\n\n";
+        cases.push_back(c);
+    }
+    {
+        privilege_case c("the list cannot be read: nothing is ended");
+        c.script.processes = one;
+        c.script.list_status = static_cast<NTSTATUS>(0xC0000017L);  // no memory
+        c.calls = {"list"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Could not list the processes (status = 0XC0000017)\n\n";
+        cases.push_back(c);
+    }
+    {
+        // A busy machine: the list outgrows the first buffer.
+        privilege_case c("a long list: read again into a larger buffer");
+        c.script.processes.assign(5000, fake_process{7, L"other.exe"});
+        c.script.processes.push_back({42, L"vesktessaro_agent.exe"});
+        c.killed = {42};
+        c.calls = {"list",    "list",
+                   "open 42", "list",
+                   "list",    "terminate 42 15",
+                   "wait 42", "close process 42"};
+        cases.push_back(c);
+    }
+    {
+        // The id of the listed process passed to another program of the
+        // session before the open: that program is not ours to end.
+        privilege_case c("id passed to another program before the open: left alone");
+        c.script.processes = one;
+        c.script.id_passes_to = {{42, L"notepad.exe"}};
+        c.calls = {"list", "open 42", "list", "close process 42"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Process 42 changed since it was listed; left alone\n\n";
+        cases.push_back(c);
+    }
+    {
+        // The two ended processes go while they are waited for, after both
+        // were terminated; the one slow to go is logged and still counted.
+        privilege_case c("one of two is slow to go: both waited for, that one logged");
+        c.script.processes = {{42, L"vesktessaro_agent.exe"}, {43, L"vesktessaro_agent.exe"}};
+        c.script.slow_to_go = {42};
+        c.killed = {42, 43};
+        c.calls = {"list",
+                   "open 42",
+                   "list",
+                   "terminate 42 15",
+                   "open 43",
+                   "list",
+                   "terminate 43 15",
+                   "wait 42",
+                   "wait 43",
+                   "close process 42",
+                   "close process 43"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Process 42 did not end within 5000 ms\n\n";
+        cases.push_back(c);
+    }
+    {
+        privilege_case c("wait right refused: ended with terminate access alone, no wait");
+        c.script.processes = one;
+        c.script.refuses_waiting = {42};
+        c.killed = {42};
+        c.calls = {"list", "open 42",         "open 42 terminate only",
+                   "list", "terminate 42 15", "close process 42"};
+        c.log =
+            "warning|vesk::util::platform::kill|"
+            "Process 42 refused to be waited for; ended without waiting\n\n";
         cases.push_back(c);
     }
 
@@ -498,6 +403,11 @@ TEST(Kill, PrivilegePath_Table) {
         EXPECT_EQ(g_os.calls, c.calls);
         EXPECT_EQ(stable(log.text()), c.log);
         EXPECT_FALSE(g_os.bad_arguments);
+        EXPECT_TRUE(g_os.handles.empty()) << "a process handle was left open";
+        for (const DWORD bound : g_os.wait_bounds) {
+            EXPECT_GT(bound, 0u);
+            EXPECT_LE(bound, 5000u) << "the waits are bounded by a few seconds in all";
+        }
     }
 }
 

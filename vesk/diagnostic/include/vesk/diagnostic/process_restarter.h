@@ -23,6 +23,8 @@ struct restarter_platform {
     // System time (UTC) in 100-nanosecond units since 1 January 1970.
     std::function<std::int64_t()> now;
     // Ends every process of an executable file name; the ids of those ended.
+    // Returns once they are gone (or a few seconds have passed), so that the
+    // copy started next does not meet the ended one's objects.
     std::function<std::vector<std::uint32_t>(const std::string& executable_name)> kill;
     // Starts an executable (UTF-8 path) detached; whether it started.
     std::function<bool(const std::string& executable_path)> start;

@@ -9,30 +9,36 @@
 
 #include <windows.h>
 // After windows.h, which it needs.
-#include <tlhelp32.h>
+#include <winternl.h>
 
 namespace vesk::util::platform {
 
 // Terminates (exit code 15) every process of the calling process's own
 // session whose executable file name equals executable_name (UTF-8, with
 // extension, no folder; exact and case-sensitive) and returns their ids in the
-// order of the process snapshot. Processes of other sessions (other users'
-// desktops, the services' session) are left alone: each session runs its own
-// suite. A process that refuses an ordinary open with access denied is opened
-// once more with the debug privilege enabled for the time of that open.
-// Failures are logged and skip the process (a process whose session cannot be
-// read counts as not ours); nothing is thrown. The calling process is not
-// spared.
+// order of the system's process list. Processes of other sessions (other
+// users' desktops, the services' session) are left alone: each session runs
+// its own suite. A process that refuses an ordinary open with access denied is
+// opened once more with the debug privilege enabled for the time of that open.
+// Each process is opened before it is ended and is ended only when a fresh
+// list still shows its id with that name and session: the open handle keeps
+// the id from passing to another program meanwhile. Before returning, kill
+// waits, at most a few seconds in all, until the ended processes are gone, so
+// that a new copy started next does not meet the old one's objects; a process
+// that can be opened for termination but not for waiting is ended without
+// that wait. Failures are logged and skip the process; nothing is thrown. The
+// calling process is not spared.
 std::vector<std::uint32_t> kill(const std::string& executable_name);
 
 // The platform calls behind kill, replaceable by tests that must show what
 // Wine cannot: a refused open, a token without the debug privilege, a failed
-// adjustment, processes of several sessions. Each member has the signature of
-// the call it is named after.
+// adjustment, processes of several sessions, an id that passes to another
+// program, a process that is slow to go (Wine ends processes at once). Each
+// member has the signature of the call it is named after.
 struct termination_calls {
-    HANDLE(WINAPI* create_toolhelp32_snapshot)(DWORD flags, DWORD process_id);
-    BOOL(WINAPI* process32_first)(HANDLE snapshot, LPPROCESSENTRY32W entry);
-    BOOL(WINAPI* process32_next)(HANDLE snapshot, LPPROCESSENTRY32W entry);
+    NTSTATUS(NTAPI* nt_query_system_information)
+    (SYSTEM_INFORMATION_CLASS information_class, PVOID buffer, ULONG length,
+     PULONG returned_length);
     HANDLE(WINAPI* open_process)(DWORD access, BOOL inherit, DWORD process_id);
     BOOL(WINAPI* terminate_process)(HANDLE process, UINT exit_code);
     BOOL(WINAPI* open_thread_token)(HANDLE thread, DWORD access, BOOL open_as_self, PHANDLE token);
@@ -43,6 +49,7 @@ struct termination_calls {
      PTOKEN_PRIVILEGES previous_state, PDWORD returned_length);
     BOOL(WINAPI* close_handle)(HANDLE handle);
     BOOL(WINAPI* process_id_to_session_id)(DWORD process_id, DWORD* session_id);
+    DWORD(WINAPI* wait_for_single_object)(HANDLE handle, DWORD milliseconds);
 };
 
 // The real calls.
