@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -152,6 +155,32 @@ TEST(BandWorkers, Run_Counts_CoverEveryRowOnce) {
                 EXPECT_LE(bands.load(), count);
                 EXPECT_LE(bands.load(), 4 * threads);
             }
+        }
+    }
+}
+
+// Helper threads that run out of memory as they start: the ones started
+// before carry the runs with the caller, and none is left joinable behind a
+// failed start (which would end the process).
+TEST(BandWorkers, HelperStartOutOfMemory_RunsOnTheThreadsThatStarted) {
+    for (int failing : {2, 3, 1}) {
+        int starts = 0;
+        const BandWorkers::HelperStarter start = [&](std::function<void()> loop) {
+            if (++starts == failing) {
+                throw std::bad_alloc();
+            }
+            return std::thread(std::move(loop));
+        };
+        BandWorkers workers(4, start);
+        EXPECT_EQ(workers.Threads(), failing) << "helper " << failing << " failing";
+        std::vector<std::atomic<int>> seen(100);
+        workers.Run(100, [&](int32_t first, int32_t end) {
+            for (int32_t row = first; row < end; ++row) {
+                ++seen[static_cast<size_t>(row)];
+            }
+        });
+        for (size_t row = 0; row < seen.size(); ++row) {
+            ASSERT_EQ(seen[row].load(), 1) << "row " << row << ", helper " << failing << " failing";
         }
     }
 }
