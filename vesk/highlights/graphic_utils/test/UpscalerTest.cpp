@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KernelBuilds.h"
 #include "TestImages.h"
 
 namespace {
@@ -77,14 +78,17 @@ TEST(Upscaler, Upscale2x_BlocksThreadsAndKernels_GiveTheReferenceBytes) {
         {0, 0, 1, 1},     {5, 7, 1, 90},        {5, 7, 90, 1},        {0, 0, 64, 64},
         {10, 3, 67, 131}, {150, 140, 150, 120}, {250, 200, 100, 100}, {0, 0, width, height},
     };
+    const std::vector<GraphicUtilsTest::KernelBuild> builds =
+        GraphicUtilsTest::RunnableKernelBuilds();
     for (const Block& block : blocks) {
         Buffers reference(block.w, block.h);
         ASSERT_TRUE(reference.result.Upscale2x(src, block.x, block.y, block.w, block.h,
                                                reference.small, reference.work));
         for (int threads : {1, 3, 4}) {
-            for (int bits : {128, 256, 512}) {
+            for (const GraphicUtilsTest::KernelBuild& build : builds) {
                 Upscaler upscaler(threads);
-                upscaler.SetMaxVectorBits(bits);
+                upscaler.SetMaxVectorBits(build.bits);
+                ASSERT_EQ(upscaler.VectorBits(), build.bits) << build.name;
                 Buffers fast(block.w, block.h);
                 for (ImageBits* image : {&fast.small, &fast.work, &fast.result}) {
                     std::fill_n(image->pixels, image->width * image->height, 0xA5A5A5A5u);
