@@ -181,6 +181,59 @@ TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
     }
 }
 
+// A pair of gradient sums of the weighted mix's band with the rule's
+// weights: one plus the fifth power of each sum, their sum and its half.
+struct MixPair {
+    uint64_t a, b;
+    uint64_t wa, wb;
+    uint64_t sum, half;
+};
+
+// Calls visit(pair) for every unequal pair of gradient sums of which neither
+// is flatter by the factor 1.15; the first sum runs over every value up to
+// stepFrom and over every step-th after it.
+template <typename Visit>
+void ForEachMixPair(uint64_t stepFrom, uint64_t step, Visit visit) {
+    constexpr uint64_t kLargestSum = 9 * 255;
+    for (uint64_t a = 0; a <= kLargestSum; a += (a < stepFrom ? 1 : step)) {
+        for (uint64_t b = a * 80 / 100; b <= std::min(kLargestSum, a * 125 / 100 + 2); ++b) {
+            if ((a + 1) * 11500 + 50 < (b + 1) * 10000 || (b + 1) * 11500 + 50 < (a + 1) * 10000 ||
+                a == b) {
+                continue;
+            }
+            const uint64_t wa = a * a * a * a * a + 1;
+            const uint64_t wb = b * b * b * b * b + 1;
+            visit(MixPair{a, b, wa, wb, wa + wb, (wa + wb) / 2});
+        }
+    }
+}
+
+// The exact quotient (estimate * weight + half) div sum of the mix as the
+// estimate steps up from 0, without division: each step adds the weight to
+// the numerator, and the weight is below the sum, so at most one carry.
+class SteppedQuotient {
+public:
+    SteppedQuotient(uint64_t weight, const MixPair& pair)
+        : weight_(weight), sum_(pair.sum), rest_(pair.half) {}
+    uint64_t Whole() const { return whole_; }
+    // The remainder over the sum is the quotient's fraction.
+    uint64_t Rest() const { return rest_; }
+    void Next() {
+        rest_ += weight_;
+        if (rest_ >= sum_) {
+            rest_ -= sum_;
+            ++whole_;
+        }
+    }
+
+private:
+    uint64_t weight_;
+    uint64_t sum_;
+    // The half sum is below the sum: the quotient starts at 0.
+    uint64_t rest_;
+    uint64_t whole_ = 0;
+};
+
 // The weighted mix, which the fast kernels take in single precision, against
 // exact integer arithmetic for pairs of gradient sums that need it (every
 // pair up to 400, then every ninth first sum with all its partners) and every
@@ -193,7 +246,6 @@ TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
 TEST(EdgeDirected, CombineDirectionsBatch_MixedPairsEveryEstimate_MatchExactArithmetic) {
     constexpr uint64_t kStepFrom = 400;
     constexpr uint64_t kStep = 9;
-    constexpr uint32_t kLargestSum = 9 * 255;
     constexpr uint32_t kLargestEstimate = 398;
     constexpr size_t kBatch = 1 << 16;
     std::vector<uint16_t> g1, g2, e;
@@ -223,47 +275,25 @@ TEST(EdgeDirected, CombineDirectionsBatch_MixedPairsEveryEstimate_MatchExactArit
         e.clear();
         expected.clear();
     };
-    for (uint64_t a = 0; a <= kLargestSum; a += (a < kStepFrom ? 1 : kStep)) {
-        for (uint64_t b = a * 80 / 100; b <= std::min<uint64_t>(kLargestSum, a * 125 / 100 + 2);
-             ++b) {
-            // The mix's band: neither sum flatter by the factor 1.15, and unequal.
-            if ((a + 1) * 11500 + 50 < (b + 1) * 10000 || (b + 1) * 11500 + 50 < (a + 1) * 10000 ||
-                a == b) {
-                continue;
-            }
-            const uint64_t wa = a * a * a * a * a + 1;
-            const uint64_t wb = b * b * b * b * b + 1;
-            const uint64_t sum = wa + wb;
-            const uint64_t half = sum / 2;
-            const uint64_t limit = std::min<uint64_t>(
-                {kLargestEstimate, (UINT64_MAX - half) / wa, (UINT64_MAX - half) / wb});
-            // The half sum is below the sum: both quotients start at 0.
-            uint64_t whole1 = 0;
-            uint64_t rest1 = half;
-            uint64_t whole2 = 0;
-            uint64_t rest2 = half;
-            for (uint64_t estimate = 0; estimate <= limit; ++estimate) {
-                g1.push_back(static_cast<uint16_t>(a));
-                g2.push_back(static_cast<uint16_t>(b));
-                e.push_back(static_cast<uint16_t>(estimate));
-                expected.push_back(static_cast<uint8_t>(std::min<uint64_t>(whole1 + whole2, 255)));
-                // Each weight is below the sum: at most one carry.
-                rest1 += wa;
-                if (rest1 >= sum) {
-                    rest1 -= sum;
-                    ++whole1;
-                }
-                rest2 += wb;
-                if (rest2 >= sum) {
-                    rest2 -= sum;
-                    ++whole2;
-                }
-            }
-            if (g1.size() >= kBatch) {
-                runBatch();
-            }
+    ForEachMixPair(kStepFrom, kStep, [&](const MixPair& pair) {
+        const uint64_t limit =
+            std::min<uint64_t>({kLargestEstimate, (UINT64_MAX - pair.half) / pair.wa,
+                                (UINT64_MAX - pair.half) / pair.wb});
+        SteppedQuotient q1(pair.wa, pair);
+        SteppedQuotient q2(pair.wb, pair);
+        for (uint64_t estimate = 0; estimate <= limit; ++estimate) {
+            g1.push_back(static_cast<uint16_t>(pair.a));
+            g2.push_back(static_cast<uint16_t>(pair.b));
+            e.push_back(static_cast<uint16_t>(estimate));
+            expected.push_back(
+                static_cast<uint8_t>(std::min<uint64_t>(q1.Whole() + q2.Whole(), 255)));
+            q1.Next();
+            q2.Next();
         }
-    }
+        if (g1.size() >= kBatch) {
+            runBatch();
+        }
+    });
     runBatch();
     for (size_t b = 0; b < builds.size(); ++b) {
         EXPECT_EQ(mismatches[b], 0u) << builds[b].name << " of " << checked / builds.size();
@@ -335,43 +365,24 @@ TEST(EdgeDirected, KernelCombineBatch_EachQuotientAloneEveryPairEveryEstimate_Ma
         expected[filled] = static_cast<uint8_t>(std::min<uint64_t>(whole, 255));
         ++filled;
     };
-    for (uint64_t a = 0; a <= kLargestSum; ++a) {
-        for (uint64_t b = a * 80 / 100; b <= std::min(kLargestSum, a * 125 / 100 + 2); ++b) {
-            // The mix's band: neither sum flatter by the factor 1.15, and unequal.
-            if ((a + 1) * 11500 + 50 < (b + 1) * 10000 || (b + 1) * 11500 + 50 < (a + 1) * 10000 ||
-                a == b) {
-                continue;
-            }
-            const uint64_t wa = a * a * a * a * a + 1;
-            const uint64_t wb = b * b * b * b * b + 1;
-            const uint64_t sum = wa + wb;
-            const uint64_t half = sum / 2;
-            for (const bool first : {true, false}) {
-                const uint64_t weight = first ? wa : wb;
-                const uint64_t limit =
-                    std::min<uint64_t>(kLargestEstimate, (UINT64_MAX - half) / weight);
-                // The half sum is below the sum: the quotient starts at 0.
-                uint64_t whole = 0;
-                uint64_t rest = half;
-                for (uint64_t estimate = 0; estimate <= limit; ++estimate) {
-                    ++lanes;
-                    if (!kUnderSanitizer || rest < sum / kNearWhole ||
-                        rest >= sum - sum / kNearWhole) {
-                        add(a, b, estimate, first, whole);
-                    }
-                    // The weight is below the sum: at most one carry.
-                    rest += weight;
-                    if (rest >= sum) {
-                        rest -= sum;
-                        ++whole;
-                    }
+    ForEachMixPair(kLargestSum, 1, [&](const MixPair& pair) {
+        for (const bool first : {true, false}) {
+            const uint64_t weight = first ? pair.wa : pair.wb;
+            const uint64_t limit =
+                std::min<uint64_t>(kLargestEstimate, (UINT64_MAX - pair.half) / weight);
+            SteppedQuotient q(weight, pair);
+            for (uint64_t estimate = 0; estimate <= limit; ++estimate, q.Next()) {
+                ++lanes;
+                if (!kUnderSanitizer || q.Rest() < pair.sum / kNearWhole ||
+                    q.Rest() >= pair.sum - pair.sum / kNearWhole) {
+                    add(pair.a, pair.b, estimate, first, q.Whole());
                 }
             }
-            if (filled >= kBatch) {
-                runBatch();
-            }
         }
-    }
+        if (filled >= kBatch) {
+            runBatch();
+        }
+    });
     runBatch();
     for (size_t b = 0; b < builds.size(); ++b) {
         EXPECT_EQ(mismatches[b], 0u) << builds[b].name << " of " << checked;
