@@ -1,7 +1,7 @@
 // The highlight requests carried out by a running Nollard. The cursor
 // highlight moves the system cursor, so its position and the moves Nollard
 // injects are what a test can see; the overlays are checked on screen, as a
-// user sees them, over a backdrop window of one colour.
+// user sees them, over a backdrop window of known colours.
 
 #include <windows.h>
 
@@ -148,9 +148,37 @@ bool WaitForOverlay(const wchar_t* windowClass, bool shown, DWORD timeoutMs = 10
 // pixels of alpha 0 (its corners) let the window beneath through.
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-// The backdrop's colour: channels of 0 and 255 only, so that the lens's
-// upscale of it stays near it; unlike anything an overlay draws itself.
+// The backdrop's colours: channels of 0 and 255 only, so that the lens's
+// upscale of them stays near them; unlike anything an overlay draws itself.
+// Most of the screen, the centre and everything the highlights show around
+// it included, is kBackdrop; far to the right and below the centre (from
+// kBackdropSplit pixels on) the backdrop turns to kBackdropRight, and below
+// that to kBackdropCorner, so that the magnifier's enlargement of the edges
+// can be measured.
 constexpr COLORREF kBackdrop = RGB(0, 255, 255);
+constexpr COLORREF kBackdropRight = RGB(255, 255, 0);
+constexpr COLORREF kBackdropCorner = RGB(255, 0, 255);
+constexpr int kBackdropSplit = 300;
+// An expected colour: whatever the backdrop shows at the point.
+constexpr COLORREF kBackdropThere = CLR_INVALID;
+
+POINT ScreenCentre() {
+    return POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+}
+
+// The first column of kBackdropRight and the first row of kBackdropCorner.
+POINT BackdropSplit() {
+    const POINT centre = ScreenCentre();
+    return POINT{centre.x + kBackdropSplit, centre.y + kBackdropSplit};
+}
+
+COLORREF BackdropAt(int x, int y) {
+    const POINT split = BackdropSplit();
+    if (x < split.x) {
+        return kBackdrop;
+    }
+    return y < split.y ? kBackdropRight : kBackdropCorner;
+}
 constexpr UINT kPositionSyncCursor = 0xA065;
 constexpr DWORD kOverlayStyles =
     WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
@@ -165,19 +193,24 @@ std::string Describe(COLORREF colour) {
 // A point and the colour a user should see there.
 struct Expected {
     int x, y;
-    COLORREF colour = kBackdrop;
+    COLORREF colour = kBackdropThere;
     // Each channel may differ by this much (the lens's upscale).
     int tolerance = 0;
 };
+
+COLORREF Wanted(const Expected& e) {
+    return e.colour == kBackdropThere ? BackdropAt(e.x, e.y) : e.colour;
+}
 
 bool Shows(const ScreenShot& shot, const Expected& e) {
     const COLORREF seen = shot.At(e.x, e.y);
     if (seen == CLR_INVALID) {
         return false;
     }
-    return std::abs(int(GetRValue(seen)) - int(GetRValue(e.colour))) <= e.tolerance &&
-           std::abs(int(GetGValue(seen)) - int(GetGValue(e.colour))) <= e.tolerance &&
-           std::abs(int(GetBValue(seen)) - int(GetBValue(e.colour))) <= e.tolerance;
+    const COLORREF wanted = Wanted(e);
+    return std::abs(int(GetRValue(seen)) - int(GetRValue(wanted))) <= e.tolerance &&
+           std::abs(int(GetGValue(seen)) - int(GetGValue(wanted))) <= e.tolerance &&
+           std::abs(int(GetBValue(seen)) - int(GetBValue(wanted))) <= e.tolerance;
 }
 
 // Waits until the screen shows every expected colour; then checks each, so
@@ -195,7 +228,7 @@ void ExpectScreen(const std::vector<Expected>& expected, const char* what,
             for (const Expected& e : expected) {
                 EXPECT_TRUE(Shows(shot, e))
                     << what << ": at (" << e.x << ", " << e.y << ") " << Describe(shot.At(e.x, e.y))
-                    << ", expected " << Describe(e.colour);
+                    << ", expected " << Describe(Wanted(e));
             }
             return;
         }
@@ -239,7 +272,7 @@ RECT WaitForRect(HWND window, const RECT& expected, DWORD timeoutMs = 10000) {
 class NollardHighlightsScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // A window of the one colour over the whole screen, not topmost, so
+        // A window of known colours over the whole screen, not topmost, so
         // that what overlays let through is told from what they draw.
         ThreadWindow::Options backdrop;
         backdrop.title = L"backdrop";
@@ -250,6 +283,10 @@ protected:
         backdrop.y = 0;
         backdrop.width = GetSystemMetrics(SM_CXSCREEN);
         backdrop.height = GetSystemMetrics(SM_CYSCREEN);
+        const POINT split = BackdropSplit();
+        backdrop.patches = {
+            {RECT{split.x, 0, backdrop.width, split.y}, kBackdropRight},
+            {RECT{split.x, split.y, backdrop.width, backdrop.height}, kBackdropCorner}};
         backdrop_ = std::make_unique<ThreadWindow>(backdrop);
         nollard_ = std::make_unique<Nollard>();
         mainWindow_ = nollard_->WaitForMainWindow();
@@ -269,7 +306,13 @@ protected:
             << "the hole and lens sizes below are those of a screen whose smaller side is 1080";
         ASSERT_NE(mainWindow_, nullptr);
         ASSERT_NE(backdrop_->handle(), nullptr);
-        ExpectScreen({{5, 5, kBackdrop}, {centre.x, centre.y, kBackdrop}}, "the backdrop alone");
+        const POINT split = BackdropSplit();
+        ExpectScreen({{5, 5, kBackdrop},
+                      {centre.x, centre.y, kBackdrop},
+                      {split.x - 1, split.y, kBackdrop},
+                      {split.x, split.y - 1, kBackdropRight},
+                      {split.x, split.y, kBackdropCorner}},
+                     "the backdrop alone");
         // The pointer stays where it is; highlights start at the centre.
         Send(kPositionSyncCursor, 0);
         Send(kPositionStartAtCenter, 1);
@@ -312,14 +355,14 @@ protected:
         Send(kHighlightDestroy);
         EXPECT_TRUE(WaitForNoWindow(overlayClass, nullptr, 10000));
         for (Expected& e : points) {
-            e.colour = kBackdrop;
+            e.colour = kBackdropThere;
             e.tolerance = 0;
         }
         points.push_back({5, 5, kBackdrop});
         ExpectScreen(points, "after destroy");
     }
 
-    const POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+    const POINT centre = ScreenCentre();
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 
     static std::unique_ptr<ThreadWindow> backdrop_;
@@ -435,8 +478,30 @@ TEST_F(NollardHighlightsScreen, Magnifier_LensSquareAtThePointWithTheRingAndPict
     ExpectRect(WaitForRect(overlay, Square(moved, 540), 1000), Square(moved, 109),
                "the lens keeps its size");
 
-    Destroy(L"Magnifier_OverlayWindow",
-            {{moved.x + 48, moved.y}, {moved.x + 53, moved.y}, {moved.x - r + 1, moved.y - r + 1}});
+    // Twice enlarged: centred 12 pixels left of and above the corner where
+    // the backdrop's colours meet, the lens shows the source column 12 to
+    // the right of its centre at 24, and the source row 12 below its centre
+    // at 26 (the lens shows the row above its centre at its centre). The
+    // pixels at even offsets from the centre are the source pixels
+    // themselves, exact; those between are interpolated.
+    const POINT split = BackdropSplit();
+    const POINT corner{split.x - 12, split.y - 12};
+    Send(kHighlightMove, static_cast<unsigned>(corner.x - moved.x),
+         static_cast<unsigned>(corner.y - moved.y));
+    ExpectRect(WaitForRect(overlay, Square(corner, 109)), Square(corner, 109),
+               "the lens square at the backdrop's corner");
+    ExpectScreen({{corner.x, corner.y, kBackdrop},
+                  {corner.x + 22, corner.y, kBackdrop},
+                  {corner.x + 24, corner.y, kBackdropRight},
+                  {corner.x + 30, corner.y + 24, kBackdropRight},
+                  {corner.x + 30, corner.y + 26, kBackdropCorner},
+                  {corner.x - 30, corner.y + 26, kBackdrop}},
+                 "the backdrop's edges, enlarged");
+
+    Destroy(L"Magnifier_OverlayWindow", {{corner.x + 22, corner.y},
+                                         {corner.x + 30, corner.y + 24},
+                                         {corner.x + 53, corner.y},
+                                         {moved.x + 48, moved.y}});
 }
 
 TEST_F(NollardHighlightsScreen, PointerDot_DotSquareAtThePointWithWhiteCentre) {

@@ -35,6 +35,13 @@ public:
         bool visible = false;
         // The colour the window is painted in; CLR_INVALID for the system's.
         COLORREF background = CLR_INVALID;
+        // Rectangles (client coordinates) painted over the background, in
+        // order.
+        struct Patch {
+            RECT rect;
+            COLORREF colour;
+        };
+        std::vector<Patch> patches;
         int x = 600;
         int y = 300;
         int width = 400;
@@ -138,9 +145,15 @@ private:
             }
         }
         if (self != nullptr && message == WM_ERASEBKGND && self->background_ != nullptr) {
+            const HDC dc = reinterpret_cast<HDC>(wparam);
             RECT client{};
             GetClientRect(window, &client);
-            FillRect(reinterpret_cast<HDC>(wparam), &client, self->background_);
+            FillRect(dc, &client, self->background_);
+            // The stock DC brush takes each colour: no brush to own.
+            for (const Options::Patch& patch : self->options_.patches) {
+                SetDCBrushColor(dc, patch.colour);
+                FillRect(dc, &patch.rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+            }
             return 1;
         }
         if (message == WM_CLOSE) {

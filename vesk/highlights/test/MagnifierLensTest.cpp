@@ -392,10 +392,12 @@ ImageBits BusyCapture(int width, int height) {
     return capture;
 }
 
-// Frame by frame, the lens with the fast upscale (split over threads, wide
-// vectors where the processor has them) gives every pixel of the lens with
-// the reference upscale, over moves that reach the capture's edges and
-// corners, hang over them and leave the capture altogether.
+// Frame by frame, the lens with the fast upscale and the banded composition
+// (split over threads, wide vectors where the processor has them) gives every
+// pixel of the lens drawn the plain way (the reference path, which shares
+// none of the banded routines), over moves that reach the capture's edges
+// and corners, hang over them and leave the capture altogether; for the
+// magnifier and for the pointer dot.
 TEST(MagnifierLensTest, Render_FastUpscale_MatchesTheReferenceFrameByFrame) {
     const int left = 100;
     const int top = 50;
@@ -407,9 +409,10 @@ TEST(MagnifierLensTest, Render_FastUpscale_MatchesTheReferenceFrameByFrame) {
     // Sizes 10, 40 and 50 on a 1080-pixel monitor: work squares 57, 219 and
     // 273, the last taller than the capture. The larger two are framed in
     // bands of rows on the three threads, the largest upscaled in bands too.
-    for (double size : {10.0, 40.0, 50.0}) {
-        BuiltLens fast(1920, 1080, size, true, kColorRef);
-        BuiltLens reference(1920, 1080, size, true, kColorRef);
+    for (const auto& [size, round] :
+         {std::pair{10.0, true}, {40.0, true}, {50.0, true}, {10.0, false}, {50.0, false}}) {
+        BuiltLens fast(1920, 1080, size, round, kColorRef);
+        BuiltLens reference(1920, 1080, size, round, kColorRef);
         ASSERT_FALSE(fast.bitmap.IsEmpty()) << size;
         fast.lens.SetUpscaleThreads(3);
         reference.lens.UseReferenceUpscale(true);
@@ -435,14 +438,15 @@ TEST(MagnifierLensTest, Render_FastUpscale_MatchesTheReferenceFrameByFrame) {
             moves.emplace_back(left + half + step, top + half + step);
         }
         for (const auto& [x, y] : moves) {
-            fast.lens.Render(capture, left, top + height, x, y, true, fast.bitmap);
-            reference.lens.Render(capture, left, top + height, x, y, true, reference.bitmap);
+            fast.lens.Render(capture, left, top + height, x, y, round, fast.bitmap);
+            reference.lens.Render(capture, left, top + height, x, y, round, reference.bitmap);
             const size_t count = static_cast<size_t>(fast.bitmap.width) * fast.bitmap.height;
             size_t differing = 0;
             for (size_t n = 0; n < count; ++n) {
                 differing += fast.bitmap.pixels[n] != reference.bitmap.pixels[n];
             }
-            EXPECT_EQ(differing, 0u) << "size " << size << ", centre " << x << "," << y;
+            EXPECT_EQ(differing, 0u)
+                << "size " << size << (round ? " lens" : " dot") << ", centre " << x << "," << y;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <GraphicUtils/BandWorkers.h>
 
 #include <chrono>
+#include <new>
 #include <system_error>
 
 namespace GraphicUtils {
@@ -41,14 +42,26 @@ bool Watch(const Done& done) noexcept {
 
 }  // namespace
 
-BandWorkers::BandWorkers(int threads) {
-    for (int index = 1; index < threads; ++index) {
-        try {
-            mHelpers.emplace_back([this] { HelperLoop(); });
-        } catch (const std::system_error&) {
-            break;
-        }
+BandWorkers::BandWorkers(int threads, const HelperStarter& start) {
+    if (threads <= 1) {
+        return;
     }
+    // Room for every helper first: a started thread must reach the vector,
+    // since a joinable std::thread destroyed on the way ends the process.
+    // Whatever fails after that (no thread, no memory for its state) leaves
+    // the helpers started so far to do the work.
+    try {
+        mHelpers.reserve(static_cast<size_t>(threads) - 1);
+        for (int index = 1; index < threads; ++index) {
+            mHelpers.push_back(start([this] { HelperLoop(); }));
+        }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+std::thread BandWorkers::StartHelper(std::function<void()> loop) {
+    return std::thread(std::move(loop));
 }
 
 BandWorkers::~BandWorkers() {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../src/EdgeDirectedKernels.h"
+#include "KernelBuilds.h"
 #include "TestImages.h"
 
 namespace {
@@ -32,6 +35,20 @@ struct UpscaleBuffers {
     ImageBits work;
     ImageBits result;
 };
+
+// Whether the tests run under a sanitizer, where sweeps that take seconds
+// optimised take minutes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
 
 uint32_t PixelAt(const ImageBitsRef& image, int32_t x, int32_t y) {
     return image.pixels[y * image.width + x];
@@ -146,14 +163,9 @@ struct BatchBuild {
 };
 
 std::vector<BatchBuild> BatchBuilds() {
-    std::vector<BatchBuild> builds = {
-        {"plain", &GraphicUtils::CombineDirectionsBatch},
-        {"baseline", GraphicUtils::EdgeKernels::BaselineKernels().combineBatch}};
-    if (GraphicUtils::EdgeKernels::Avx2Supported()) {
-        builds.push_back({"AVX2", GraphicUtils::EdgeKernels::Avx2Kernels().combineBatch});
-    }
-    if (GraphicUtils::EdgeKernels::Avx512Supported()) {
-        builds.push_back({"AVX-512", GraphicUtils::EdgeKernels::Avx512Kernels().combineBatch});
+    std::vector<BatchBuild> builds = {{"plain", &GraphicUtils::CombineDirectionsBatch}};
+    for (const GraphicUtilsTest::KernelBuild& build : GraphicUtilsTest::RunnableKernelBuilds()) {
+        builds.push_back({build.name, build.kernels.combineBatch});
     }
     return builds;
 }
@@ -169,6 +181,59 @@ TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
     }
 }
 
+// A pair of gradient sums of the weighted mix's band with the rule's
+// weights: one plus the fifth power of each sum, their sum and its half.
+struct MixPair {
+    uint64_t a, b;
+    uint64_t wa, wb;
+    uint64_t sum, half;
+};
+
+// Calls visit(pair) for every unequal pair of gradient sums of which neither
+// is flatter by the factor 1.15; the first sum runs over every value up to
+// stepFrom and over every step-th after it.
+template <typename Visit>
+void ForEachMixPair(uint64_t stepFrom, uint64_t step, Visit visit) {
+    constexpr uint64_t kLargestSum = 9 * 255;
+    for (uint64_t a = 0; a <= kLargestSum; a += (a < stepFrom ? 1 : step)) {
+        for (uint64_t b = a * 80 / 100; b <= std::min(kLargestSum, a * 125 / 100 + 2); ++b) {
+            if ((a + 1) * 11500 + 50 < (b + 1) * 10000 || (b + 1) * 11500 + 50 < (a + 1) * 10000 ||
+                a == b) {
+                continue;
+            }
+            const uint64_t wa = a * a * a * a * a + 1;
+            const uint64_t wb = b * b * b * b * b + 1;
+            visit(MixPair{a, b, wa, wb, wa + wb, (wa + wb) / 2});
+        }
+    }
+}
+
+// The exact quotient (estimate * weight + half) div sum of the mix as the
+// estimate steps up from 0, without division: each step adds the weight to
+// the numerator, and the weight is below the sum, so at most one carry.
+class SteppedQuotient {
+public:
+    SteppedQuotient(uint64_t weight, const MixPair& pair)
+        : weight_(weight), sum_(pair.sum), rest_(pair.half) {}
+    uint64_t Whole() const { return whole_; }
+    // The remainder over the sum is the quotient's fraction.
+    uint64_t Rest() const { return rest_; }
+    void Next() {
+        rest_ += weight_;
+        if (rest_ >= sum_) {
+            rest_ -= sum_;
+            ++whole_;
+        }
+    }
+
+private:
+    uint64_t weight_;
+    uint64_t sum_;
+    // The half sum is below the sum: the quotient starts at 0.
+    uint64_t rest_;
+    uint64_t whole_ = 0;
+};
+
 // The weighted mix, which the fast kernels take in single precision, against
 // exact integer arithmetic for pairs of gradient sums that need it (every
 // pair up to 400, then every ninth first sum with all its partners) and every
@@ -181,7 +246,6 @@ TEST(EdgeDirected, CombineDirectionsBatch_Sweep_MatchesTheScalarRule) {
 TEST(EdgeDirected, CombineDirectionsBatch_MixedPairsEveryEstimate_MatchExactArithmetic) {
     constexpr uint64_t kStepFrom = 400;
     constexpr uint64_t kStep = 9;
-    constexpr uint32_t kLargestSum = 9 * 255;
     constexpr uint32_t kLargestEstimate = 398;
     constexpr size_t kBatch = 1 << 16;
     std::vector<uint16_t> g1, g2, e;
@@ -211,52 +275,123 @@ TEST(EdgeDirected, CombineDirectionsBatch_MixedPairsEveryEstimate_MatchExactArit
         e.clear();
         expected.clear();
     };
-    for (uint64_t a = 0; a <= kLargestSum; a += (a < kStepFrom ? 1 : kStep)) {
-        for (uint64_t b = a * 80 / 100; b <= std::min<uint64_t>(kLargestSum, a * 125 / 100 + 2);
-             ++b) {
-            // The mix's band: neither sum flatter by the factor 1.15, and unequal.
-            if ((a + 1) * 11500 + 50 < (b + 1) * 10000 || (b + 1) * 11500 + 50 < (a + 1) * 10000 ||
-                a == b) {
-                continue;
-            }
-            const uint64_t wa = a * a * a * a * a + 1;
-            const uint64_t wb = b * b * b * b * b + 1;
-            const uint64_t sum = wa + wb;
-            const uint64_t half = sum / 2;
-            const uint64_t limit = std::min<uint64_t>(
-                {kLargestEstimate, (UINT64_MAX - half) / wa, (UINT64_MAX - half) / wb});
-            // The half sum is below the sum: both quotients start at 0.
-            uint64_t whole1 = 0;
-            uint64_t rest1 = half;
-            uint64_t whole2 = 0;
-            uint64_t rest2 = half;
-            for (uint64_t estimate = 0; estimate <= limit; ++estimate) {
-                g1.push_back(static_cast<uint16_t>(a));
-                g2.push_back(static_cast<uint16_t>(b));
-                e.push_back(static_cast<uint16_t>(estimate));
-                expected.push_back(static_cast<uint8_t>(std::min<uint64_t>(whole1 + whole2, 255)));
-                // Each weight is below the sum: at most one carry.
-                rest1 += wa;
-                if (rest1 >= sum) {
-                    rest1 -= sum;
-                    ++whole1;
-                }
-                rest2 += wb;
-                if (rest2 >= sum) {
-                    rest2 -= sum;
-                    ++whole2;
-                }
-            }
-            if (g1.size() >= kBatch) {
-                runBatch();
-            }
+    ForEachMixPair(kStepFrom, kStep, [&](const MixPair& pair) {
+        const uint64_t limit =
+            std::min<uint64_t>({kLargestEstimate, (UINT64_MAX - pair.half) / pair.wa,
+                                (UINT64_MAX - pair.half) / pair.wb});
+        SteppedQuotient q1(pair.wa, pair);
+        SteppedQuotient q2(pair.wb, pair);
+        for (uint64_t estimate = 0; estimate <= limit; ++estimate) {
+            g1.push_back(static_cast<uint16_t>(pair.a));
+            g2.push_back(static_cast<uint16_t>(pair.b));
+            e.push_back(static_cast<uint16_t>(estimate));
+            expected.push_back(
+                static_cast<uint8_t>(std::min<uint64_t>(q1.Whole() + q2.Whole(), 255)));
+            q1.Next();
+            q2.Next();
         }
-    }
+        if (g1.size() >= kBatch) {
+            runBatch();
+        }
+    });
     runBatch();
     for (size_t b = 0; b < builds.size(); ++b) {
         EXPECT_EQ(mismatches[b], 0u) << builds[b].name << " of " << checked / builds.size();
     }
     EXPECT_GT(checked, 20000000u);
+}
+
+// Each quotient of the weighted mix alone, in every kernel build the
+// processor runs. With both estimates alike (the test above) the two
+// quotients add up past 255 once the estimates pass about 255, and the clamp
+// hides an error in either; alone, the other estimate 0, a quotient is at most
+// about 273 (its weight is at most 0.69 of the sum), so an error shows in the
+// byte wherever it could show in a picture. For every pair of gradient sums
+// in the mix's band, in both orders, and every estimate e: the lane
+// (g1, e, g2, 0) gives the integer part of the first quotient and the lane
+// (g1, 0, g2, e) that of the second; the other quotient, half the sum over
+// the sum, adds 0. Estimates stop where the exact fallback's own 64-bit
+// products would overflow, which no picture reaches (see
+// CombineDirections_LargestReachableProducts_StayBelowTwoToThe64). The exact
+// quotients step along without division, each larger estimate adding the
+// weight to the numerator; each batch's expected bytes serve every build.
+//
+// Under the sanitizers the kernels are not vector code and every access is
+// checked: the whole sweep (over 1.6e9 lanes with three builds) would take
+// minutes there. Those builds hand the kernels only the lanes whose exact
+// quotient lies within 1/256 of a whole number, about one in a hundred: an
+// error below 1/256 can change the byte of no other lane, and a larger one
+// changes these too. The optimised builds (the Windows one, under Wine) run
+// every lane.
+TEST(EdgeDirected, KernelCombineBatch_EachQuotientAloneEveryPairEveryEstimate_MatchExact) {
+    constexpr uint64_t kLargestSum = 9 * 255;
+    constexpr uint64_t kLargestEstimate = 398;
+    constexpr size_t kBatch = 1 << 16;
+    constexpr size_t kCapacity = kBatch + 2 * (kLargestEstimate + 1);
+    constexpr uint64_t kNearWhole = 256;
+    const std::vector<GraphicUtilsTest::KernelBuild> builds =
+        GraphicUtilsTest::RunnableKernelBuilds();
+    std::vector<uint16_t> g1(kCapacity), e1(kCapacity), g2(kCapacity), e2(kCapacity);
+    std::vector<uint8_t> expected(kCapacity);
+    std::vector<uint8_t> out(kCapacity);
+    size_t filled = 0;
+    size_t checked = 0;
+    uint64_t lanes = 0;
+    std::vector<size_t> mismatches(builds.size(), 0);
+    const auto runBatch = [&] {
+        for (size_t b = 0; b < builds.size(); ++b) {
+            builds[b].kernels.combineBatch(g1.data(), e1.data(), g2.data(), e2.data(),
+                                           static_cast<int32_t>(filled), out.data());
+            if (std::equal(out.begin(), out.begin() + filled, expected.begin())) {
+                continue;
+            }
+            for (size_t n = 0; n < filled; ++n) {
+                if (out[n] != expected[n] && ++mismatches[b] <= 3) {
+                    ADD_FAILURE() << builds[b].name << ": g1 " << g1[n] << " e1 " << e1[n] << " g2 "
+                                  << g2[n] << " e2 " << e2[n] << ": " << int(out[n]) << ", exact "
+                                  << int(expected[n]);
+                }
+            }
+        }
+        checked += filled;
+        filled = 0;
+    };
+    // One lane: the estimate on the first side or on the second, 0 on the other.
+    const auto add = [&](uint64_t a, uint64_t b, uint64_t estimate, bool first, uint64_t whole) {
+        g1[filled] = static_cast<uint16_t>(a);
+        g2[filled] = static_cast<uint16_t>(b);
+        e1[filled] = static_cast<uint16_t>(first ? estimate : 0);
+        e2[filled] = static_cast<uint16_t>(first ? 0 : estimate);
+        expected[filled] = static_cast<uint8_t>(std::min<uint64_t>(whole, 255));
+        ++filled;
+    };
+    ForEachMixPair(kLargestSum, 1, [&](const MixPair& pair) {
+        for (const bool first : {true, false}) {
+            const uint64_t weight = first ? pair.wa : pair.wb;
+            const uint64_t limit =
+                std::min<uint64_t>(kLargestEstimate, (UINT64_MAX - pair.half) / weight);
+            SteppedQuotient q(weight, pair);
+            for (uint64_t estimate = 0; estimate <= limit; ++estimate, q.Next()) {
+                ++lanes;
+                if (!kUnderSanitizer || q.Rest() < pair.sum / kNearWhole ||
+                    q.Rest() >= pair.sum - pair.sum / kNearWhole) {
+                    add(pair.a, pair.b, estimate, first, q.Whole());
+                }
+            }
+        }
+        if (filled >= kBatch) {
+            runBatch();
+        }
+    });
+    runBatch();
+    for (size_t b = 0; b < builds.size(); ++b) {
+        EXPECT_EQ(mismatches[b], 0u) << builds[b].name << " of " << checked;
+    }
+    // Every unequal pair of the band, in both orders, with up to 399 estimates
+    // on each side.
+    EXPECT_GT(lanes, 540000000u);
+    EXPECT_GT(checked, kUnderSanitizer ? lanes / kNearWhole : lanes - 1);
+    std::printf("%zu of %llu lanes checked\n", checked, static_cast<unsigned long long>(lanes));
 }
 
 // A 4 x 4 window with 255 in the odd columns and 0, 255, 255, 0 down its main
@@ -275,6 +410,99 @@ TEST(EdgeDirected, CombineDirections_LargestProducts_ClampWithoutOverflow) {
     // The largest gradient sums (every term 255).
     EXPECT_EQ(CombineDirections(2295, 63, 2295, 63), 64);
     EXPECT_EQ(CombineDirections(2295, 0, 2295, 0), 0);
+}
+
+// The weighted mix by the rule, in 128 bits: the oracle for the 64-bit one.
+uint64_t MixIn128Bits(uint64_t g1, uint64_t e1, uint64_t g2, uint64_t e2) {
+    using Wide = unsigned __int128;
+    const Wide w1 = static_cast<Wide>(g1) * g1 * g1 * g1 * g1 + 1;
+    const Wide w2 = static_cast<Wide>(g2) * g2 * g2 * g2 * g2 + 1;
+    const Wide sum = w1 + w2;
+    return static_cast<uint64_t>((e1 * w1 + sum / 2) / sum + (e2 * w2 + sum / 2) / sum);
+}
+
+// The exact mix multiplies an estimate by one plus the fifth power of its own
+// direction's gradient sum, adds half the sum of both weights and divides, in
+// 64 bits. An estimate comes from four samples on a line whose three
+// differences are terms of that gradient sum (in every pass); the sum's six
+// other terms are at most 255 each. Over every line of four samples the
+// largest such numerator stays below 2^64, with the other sum as large as any
+// (2295); the search skips the pairs of inner samples whose bound (the outer
+// samples 0 for the largest estimate, the differences at their largest)
+// cannot beat the largest found so far. Where it is largest, the rule gives
+// the 128-bit result against every other sum of the band, with the other
+// estimate 0 or as large as the rule takes.
+TEST(EdgeDirected, CombineDirections_LargestReachableProducts_StayBelowTwoToThe64) {
+    using Wide = unsigned __int128;
+    constexpr uint64_t kOtherTerms = 6 * 255;
+    constexpr uint64_t kLargestSum = 9 * 255;
+    const auto pow5 = [](uint64_t g) { return static_cast<Wide>(g) * g * g * g * g; };
+    const auto numerator = [&](uint64_t estimate, uint64_t g) {
+        return estimate * (pow5(g) + 1) + (pow5(g) + pow5(kLargestSum) + 2) / 2;
+    };
+    const auto far = [](int s) { return static_cast<uint64_t>(std::max(s, 255 - s)); };
+    Wide largest = 0;
+    int line[4] = {};
+    uint64_t worstSum = 0;
+    uint64_t worstEstimate = 0;
+    for (int s1 = 255; s1 >= 0; --s1) {
+        for (int s2 = 255; s2 >= 0; --s2) {
+            const uint64_t inner = static_cast<uint64_t>(std::abs(s1 - s2));
+            // Below 0 before squaring the estimate is at most 16.
+            const uint64_t estimateBound =
+                std::max<uint64_t>(DirectionalEstimate(0, s1, s2, 0), 16);
+            if (numerator(estimateBound, far(s1) + inner + far(s2) + kOtherTerms) <= largest) {
+                continue;
+            }
+            for (int s0 = 0; s0 < 256; ++s0) {
+                for (int s3 = 0; s3 < 256; ++s3) {
+                    const uint64_t sum = static_cast<uint64_t>(std::abs(s0 - s1)) + inner +
+                                         static_cast<uint64_t>(std::abs(s2 - s3)) + kOtherTerms;
+                    const uint64_t estimate = DirectionalEstimate(s0, s1, s2, s3);
+                    const Wide value = numerator(estimate, sum);
+                    if (value > largest) {
+                        largest = value;
+                        line[0] = s0;
+                        line[1] = s1;
+                        line[2] = s2;
+                        line[3] = s3;
+                        worstSum = sum;
+                        worstEstimate = estimate;
+                    }
+                }
+            }
+        }
+    }
+    const double largestValue = static_cast<double>(largest);
+    std::printf("largest numerator %.4g for the line %d, %d, %d, %d (estimate %llu, sum %llu)\n",
+                largestValue, line[0], line[1], line[2], line[3],
+                static_cast<unsigned long long>(worstEstimate),
+                static_cast<unsigned long long>(worstSum));
+    EXPECT_LT(largest, static_cast<Wide>(UINT64_MAX));
+    EXPECT_GT(largestValue, 1.4e19) << "the search missed the line 0, 255, 255, 0";
+
+    const uint64_t g1 = worstSum;
+    for (uint64_t g2 = g1 * 80 / 100; g2 <= std::min(kLargestSum, g1 * 125 / 100 + 2); ++g2) {
+        if ((g1 + 1) * 11500 + 50 < (g2 + 1) * 10000 || (g2 + 1) * 11500 + 50 < (g1 + 1) * 10000) {
+            continue;
+        }
+        const Wide half = (pow5(g1) + pow5(g2) + 2) / 2;
+        const uint64_t fits = static_cast<uint64_t>(
+            std::min<Wide>(398, (static_cast<Wide>(UINT64_MAX) - half) / (pow5(g2) + 1)));
+        for (const uint64_t e2 : {uint64_t{0}, fits}) {
+            const uint64_t exact = std::min<uint64_t>(MixIn128Bits(g1, worstEstimate, g2, e2), 255);
+            EXPECT_EQ(
+                CombineDirections(static_cast<uint32_t>(g1), static_cast<uint32_t>(worstEstimate),
+                                  static_cast<uint32_t>(g2), static_cast<uint32_t>(e2)),
+                exact)
+                << "g2 " << g2 << " e2 " << e2;
+            EXPECT_EQ(
+                CombineDirections(static_cast<uint32_t>(g2), static_cast<uint32_t>(e2),
+                                  static_cast<uint32_t>(g1), static_cast<uint32_t>(worstEstimate)),
+                exact)
+                << "swapped, g2 " << g2 << " e2 " << e2;
+        }
+    }
 }
 
 TEST(EdgeDirected, DiagonalPass_OverflowWindow_GivesFullBytes) {

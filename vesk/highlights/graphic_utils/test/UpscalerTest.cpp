@@ -6,10 +6,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "KernelBuilds.h"
 #include "TestImages.h"
 
 namespace {
@@ -74,14 +78,17 @@ TEST(Upscaler, Upscale2x_BlocksThreadsAndKernels_GiveTheReferenceBytes) {
         {0, 0, 1, 1},     {5, 7, 1, 90},        {5, 7, 90, 1},        {0, 0, 64, 64},
         {10, 3, 67, 131}, {150, 140, 150, 120}, {250, 200, 100, 100}, {0, 0, width, height},
     };
+    const std::vector<GraphicUtilsTest::KernelBuild> builds =
+        GraphicUtilsTest::RunnableKernelBuilds();
     for (const Block& block : blocks) {
         Buffers reference(block.w, block.h);
         ASSERT_TRUE(reference.result.Upscale2x(src, block.x, block.y, block.w, block.h,
                                                reference.small, reference.work));
         for (int threads : {1, 3, 4}) {
-            for (int bits : {128, 256, 512}) {
+            for (const GraphicUtilsTest::KernelBuild& build : builds) {
                 Upscaler upscaler(threads);
-                upscaler.SetMaxVectorBits(bits);
+                upscaler.SetMaxVectorBits(build.bits);
+                ASSERT_EQ(upscaler.VectorBits(), build.bits) << build.name;
                 Buffers fast(block.w, block.h);
                 for (ImageBits* image : {&fast.small, &fast.work, &fast.result}) {
                     std::fill_n(image->pixels, image->width * image->height, 0xA5A5A5A5u);
@@ -152,6 +159,32 @@ TEST(BandWorkers, Run_Counts_CoverEveryRowOnce) {
                 EXPECT_LE(bands.load(), count);
                 EXPECT_LE(bands.load(), 4 * threads);
             }
+        }
+    }
+}
+
+// Helper threads that run out of memory as they start: the ones started
+// before carry the runs with the caller, and none is left joinable behind a
+// failed start (which would end the process).
+TEST(BandWorkers, HelperStartOutOfMemory_RunsOnTheThreadsThatStarted) {
+    for (int failing : {2, 3, 1}) {
+        int starts = 0;
+        const BandWorkers::HelperStarter start = [&](std::function<void()> loop) {
+            if (++starts == failing) {
+                throw std::bad_alloc();
+            }
+            return std::thread(std::move(loop));
+        };
+        BandWorkers workers(4, start);
+        EXPECT_EQ(workers.Threads(), failing) << "helper " << failing << " failing";
+        std::vector<std::atomic<int>> seen(100);
+        workers.Run(100, [&](int32_t first, int32_t end) {
+            for (int32_t row = first; row < end; ++row) {
+                ++seen[static_cast<size_t>(row)];
+            }
+        });
+        for (size_t row = 0; row < seen.size(); ++row) {
+            ASSERT_EQ(seen[row].load(), 1) << "row " << row << ", helper " << failing << " failing";
         }
     }
 }

@@ -51,9 +51,11 @@ public:
     // The threads a frame's upscale uses, the calling thread included; 0
     // (the default) for GraphicUtils::Upscaler::DefaultThreads().
     void SetUpscaleThreads(int threads) noexcept { mUpscaler.SetThreads(threads); }
-    // Frames drawn as they were before the fast upscale: the plain routine
-    // (ImageBitsRef::Upscale2x: one thread, baseline vectors) and the whole
-    // lens on the calling thread; the reference the fast path is held to.
+    // Frames drawn as they were before the fast upscale and the lens in bands
+    // of rows: the plain upscale (ImageBitsRef::Upscale2x: one thread,
+    // baseline vectors) and each step over the whole lens on the calling
+    // thread, with copies of the pixel routines of that time of its own
+    // (ReferenceLensFrame); the reference the fast path is held to.
     void UseReferenceUpscale(bool reference) noexcept { mReferenceUpscale = reference; }
     // A divider below 1 becomes kLensDivider.
     void SetDivider(int divider) noexcept;

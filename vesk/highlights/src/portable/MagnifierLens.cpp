@@ -4,6 +4,8 @@
 #include <GraphicUtils/PixelFill.h>
 #include <GraphicUtils/Scale.h>
 
+#include "ReferenceLensFrame.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -266,6 +268,13 @@ void MagnifierLens::CutCircleRows(ImageBitsRef& lens, int32_t firstRow, int32_t 
 
 void MagnifierLens::Render(const ImageBitsRef& capture, int captureLeft, int captureBottom,
                            int centerX, int centerY, bool roundLens, ImageBitsRef& lens) {
+    if (mReferenceUpscale) {
+        ReferenceLensFrame::Render({mMode, mWorkSize, mLensCenter, mMaskRadius, mOuterRadius},
+                                   {mWork, mUpscaleSmall, mUpscaleWork, mUpscaled, mFrameMask},
+                                   capture, captureLeft, captureBottom, centerX, centerY, roundLens,
+                                   lens);
+        return;
+    }
     if (lens.IsEmpty() || mWorkSize <= 0) {
         return;
     }
@@ -279,17 +288,6 @@ void MagnifierLens::Render(const ImageBitsRef& capture, int captureLeft, int cap
     }
     // The pointer dot shows no picture: only its frame below.
     const bool magnify = mMode == kLensModeUpscale2x && roundLens;
-    if (mReferenceUpscale) {
-        if (magnify) {
-            if (mUpscaled.Upscale2x(mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork)) {
-                lens.Clear();
-                lens.CopyCenteredFrom(0, 0, mUpscaled);
-            }
-            CutCircleRows(lens, 0, lens.height);
-        }
-        lens.AlphaBlitFrom(0, 0, mFrameMask, 0, 0, mFrameMask.width, mFrameMask.height);
-        return;
-    }
     const bool upscaled =
         magnify && mUpscaler.Upscale2x(mUpscaled, mWork, 0, 0, d, d, mUpscaleSmall, mUpscaleWork);
     // The upscale's interior covers the lens (it is 5 pixels wider on each

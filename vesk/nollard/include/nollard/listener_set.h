@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include <nollard/bounded_window_set.h>
+#include <listener_windows/bounded_window_set.h>
 #include <nollard/request.h>
 #include <nollard/tracker_platform.h>
 

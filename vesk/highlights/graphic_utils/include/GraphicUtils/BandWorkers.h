@@ -21,9 +21,13 @@ namespace GraphicUtils {
 // (the owner's).
 class BandWorkers {
 public:
+    // Starts one helper thread running loop; throws what std::thread's
+    // constructor throws. Tests put in one that fails.
+    using HelperStarter = std::function<std::thread(std::function<void()> loop)>;
+
     // threads counts the caller: threads - 1 helpers are started (none for
     // 1 or less). Helpers that cannot be started are done without.
-    explicit BandWorkers(int threads);
+    explicit BandWorkers(int threads, const HelperStarter& start = &StartHelper);
     ~BandWorkers();
     BandWorkers(const BandWorkers&) = delete;
     BandWorkers& operator=(const BandWorkers&) = delete;
@@ -37,6 +41,7 @@ public:
     void Run(int32_t count, const std::function<void(int32_t first, int32_t end)>& task) noexcept;
 
 private:
+    static std::thread StartHelper(std::function<void()> loop);
     void HelperLoop() noexcept;
     // Takes the bands of the run `round` one by one until none is left.
     void TakePieces(uint32_t round, const std::function<void(int32_t, int32_t)>& task,

@@ -26,7 +26,8 @@ int32_t DirectionalEstimate(uint8_t s0, uint8_t s1, uint8_t s2, uint8_t s3) noex
 // of its own direction's gradient sum. Each estimate must come from the same
 // neighbourhood as its gradient sum, whose terms include the differences
 // along the estimate's line; that keeps the weighted products below 2^64
-// (at most about 1.42e19, for an estimate of 398 with a sum of 2040).
+// (with the half sum added, at most about 1.41e19, for the line 0, 255, 255,
+// 0: an estimate of 398 with a sum of 2040).
 uint8_t CombineDirections(uint32_t g1, uint32_t e1, uint32_t g2, uint32_t e2) noexcept;
 
 // CombineDirections over n lanes, as the passes use it: the same bytes, with

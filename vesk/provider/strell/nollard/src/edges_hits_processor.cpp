@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include <nollard/bounded_window_set.h>
+#include <listener_windows/bounded_window_set.h>
 #include <quennic/util/caught_exception.h>
 #include <quennic/util/producer.h>
 #include <quorvane/nollard/edge_hits_backlog.h>

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include <nollard/bounded_window_set.h>
+#include <listener_windows/bounded_window_set.h>
 
 namespace Quorvane::Nollard {
 
