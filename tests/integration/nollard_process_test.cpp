@@ -17,6 +17,7 @@
 #include <vesk/filesystem/operations.h>
 #include <vesk/filesystem/path.h>
 #include <vesk/util/dump_child.h>
+#include <vesk/util/feature_flags_loader.h>
 #include <vesk/util/suite_files.h>
 
 #include "nollard_harness.h"
@@ -191,6 +192,22 @@ TEST(NollardProcess, OddCachedFlagDocument_StillStartsAndAnswers) {
         EXPECT_EQ(RunPeer({L"send", L"0x9F44"}, &output), 0u) << output;
         EXPECT_EQ(output, "result=0x0\r\n") << document.substr(0, 40);
     }
+}
+
+// A cached document larger than any real one is not read: the start-up
+// deadlock that it switches on never happens, and Nollard shows its main
+// window and answers. The document is valid JSON, padded with blanks to one
+// byte over the size that is read.
+TEST(NollardProcess, OversizedCachedFlagDocument_IgnoredAndStillStartsAndAnswers) {
+    std::string document = R"({"featureFlags":["simulate_startup_deadlock_nollard_enabled"]})";
+    document.resize(vesk::util::feature_flags::max_flag_document_size + 1, ' ');
+    const ScopedFlagDocument cached(document);
+    ASSERT_TRUE(cached.Written());
+    Nollard nollard;
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    std::string output;
+    EXPECT_EQ(RunPeer({L"send", L"0x9F44"}, &output), 0u) << output;
+    EXPECT_EQ(output, "result=0x0\r\n");
 }
 
 // The embedded manifest asks for UI access and per-monitor DPI awareness.

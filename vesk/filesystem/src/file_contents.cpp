@@ -1,5 +1,6 @@
 #include <vesk/filesystem/file_contents.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -56,8 +57,10 @@ std::FILE* open_file(const path& p, const std::string& mode) {
     return file;
 }
 
-std::optional<std::string> read_file_contents(const path& p, std::error_code& ec) {
+std::optional<std::string> read_file_contents(const path& p, std::uint64_t max_size,
+                                              std::uint64_t& size, std::error_code& ec) {
     ec.clear();
+    size = 0;
     errno = 0;
     std::FILE* file = open_file(p, "rb");
     if (file == nullptr) {
@@ -69,14 +72,15 @@ std::optional<std::string> read_file_contents(const path& p, std::error_code& ec
         ec = errno_code();
         return std::nullopt;
     }
-    const std::int64_t size = _ftelli64(file);
-    if (size < 0) {
+    const std::int64_t end = _ftelli64(file);
+    if (end < 0) {
         ec = errno_code();
         return std::nullopt;
     }
+    size = static_cast<std::uint64_t>(end);
     // One read of the whole file into one string: files of 2 GiB or more are
     // refused outright instead of being misread.
-    if (size > std::numeric_limits<std::int32_t>::max()) {
+    if (size > std::min<std::uint64_t>(max_size, std::numeric_limits<std::int32_t>::max())) {
         ec = std::make_error_code(std::errc::file_too_large);
         return std::nullopt;
     }
@@ -96,6 +100,11 @@ std::optional<std::string> read_file_contents(const path& p, std::error_code& ec
         return std::nullopt;
     }
     return contents;
+}
+
+std::optional<std::string> read_file_contents(const path& p, std::error_code& ec) {
+    std::uint64_t size = 0;
+    return read_file_contents(p, std::numeric_limits<std::uint64_t>::max(), size, ec);
 }
 
 std::optional<std::string> read_file_contents(const path& p) {

@@ -2,6 +2,7 @@
 #include <vesk/filesystem/operations.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -85,6 +86,33 @@ TEST(FileContents, FileOf2GiB_IsRefusedWithFileTooLarge) {
     std::error_code ec;
     EXPECT_FALSE(fs::read_file_contents(path(big), ec).has_value());
     EXPECT_EQ(ec, std::errc::file_too_large) << ec.message();
+}
+
+// A limit below the 2 GiB one: a file up to it is read whole, one byte more
+// is refused with its size, and a file that cannot be opened has no size.
+TEST(FileContents, SizeLimit_FileUpToItReadAndLargerRefusedWithItsSize) {
+    const temp_folder folder;
+    write_bytes(folder / L"ten", "0123456789");
+    const struct {
+        const wchar_t* file;
+        std::uint64_t limit;
+        bool read;
+        std::uint64_t size;
+        std::error_code ec;
+    } cases[] = {
+        {L"ten", 10, true, 10, {}},
+        {L"ten", 9, false, 10, std::make_error_code(std::errc::file_too_large)},
+        {L"missing", 9, false, 0, std::error_code(ENOENT, std::generic_category())},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t size = 99;
+        std::error_code ec;
+        const auto contents = fs::read_file_contents(path(folder / c.file), c.limit, size, ec);
+        EXPECT_EQ(contents.has_value(), c.read) << c.limit;
+        EXPECT_EQ(contents.value_or(""), c.read ? "0123456789" : "") << c.limit;
+        EXPECT_EQ(size, c.size) << c.limit;
+        EXPECT_EQ(ec, c.ec) << c.limit << ": " << ec.message();
+    }
 }
 
 TEST(FileContents, WriteToAFullDevice_ReportsFailure) {

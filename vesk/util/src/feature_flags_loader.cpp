@@ -54,6 +54,9 @@ std::string_view trim_spaces(std::string_view text) noexcept {
 list_loader::list_loader(features& target, std::string file_name)
     : target_(target), file_name_(std::move(file_name)) {}
 
+list_loader::list_loader(features& target, std::string file_name, existence_query exists)
+    : target_(target), file_name_(std::move(file_name)), exists_(exists) {}
+
 std::optional<list_line> list_loader::match_line(std::string_view line) {
     // A key holds no '=', so the first one separates key and value.
     const std::size_t equals = line.find('=');
@@ -119,6 +122,19 @@ std::string describe_element(const nlohmann::json& element) {
     return element.dump();
 }
 
+// The longest piece of the document, and of the parser's message (which
+// quotes the token it stopped at, however long), that a parse-error line
+// carries: enough to recognise the document, bounded whatever its size.
+constexpr std::size_t log_excerpt_size = 1024;
+
+std::string excerpt(const std::string& text) {
+    if (text.size() <= log_excerpt_size) {
+        return text;
+    }
+    return text.substr(0, log_excerpt_size) +
+           utils::string::format("... (%zu bytes in all)", text.size());
+}
+
 // Switches on every flag that the document lists.
 void apply_document(features& target, const nlohmann::json& document) {
     if (!document.is_object()) {
@@ -128,16 +144,28 @@ void apply_document(features& target, const nlohmann::json& document) {
     if (flags == document.end() || !flags->is_array()) {
         return;
     }
+    // One odd element must not cost the others, nor the start-up; a document
+    // of many must not cost a log line each.
+    std::size_t skipped = 0;
+    std::string first_skipped;
     for (const nlohmann::json& element : *flags) {
         if (!element.is_string()) {
-            // One odd element must not cost the others, nor the start-up.
-            VESK_UTIL_LOG(
-                spdlog::level::err, json_loader_function,
-                utils::string::format("Skipping a feature flag that is not a string: %s\n",
-                                      describe_element(element).c_str()));
+            if (skipped++ == 0) {
+                first_skipped = describe_element(element);
+            }
             continue;
         }
         target.set(element.get<std::string>(), true);
+    }
+    if (skipped == 1) {
+        VESK_UTIL_LOG(spdlog::level::err, json_loader_function,
+                      utils::string::format("Skipping a feature flag that is not a string: %s\n",
+                                            first_skipped.c_str()));
+    } else if (skipped > 1) {
+        VESK_UTIL_LOG(spdlog::level::err, json_loader_function,
+                      utils::string::format(
+                          "Skipping %zu feature flags that are not strings, the first: %s\n",
+                          skipped, first_skipped.c_str()));
     }
 }
 
@@ -151,9 +179,15 @@ void json_loader::load_text(const std::string& text) {
         const nlohmann::json document = nlohmann::json::parse(text, nullptr, true, false);
         apply_document(target_, document);
     } catch (const std::exception& error) {
-        VESK_UTIL_LOG(spdlog::level::err, json_loader_function,
-                      utils::string::format("Error occurred while parsing json:\n%s\nError: %s\n",
-                                            text.c_str(), error.what()));
+        // Not even the report may end the start-up: should building or
+        // writing the line fail (memory runs short), the line is lost.
+        try {
+            VESK_UTIL_LOG(
+                spdlog::level::err, json_loader_function,
+                utils::string::format("Error occurred while parsing json:\n%s\nError: %s\n",
+                                      excerpt(text).c_str(), excerpt(error.what()).c_str()));
+        } catch (...) {
+        }
     }
 }
 

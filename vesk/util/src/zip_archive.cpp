@@ -6,6 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include <windows.h>
+
 #include <utils/string_format.h>
 #include <vesk/filesystem/file_contents.h>
 #include <vesk/filesystem/operations.h>
@@ -20,6 +22,38 @@ const char* const function_name = "vesk::util::platform::write_zip_archive";
 
 void warn(const std::string& text) {
     VESK_UTIL_LOG(spdlog::level::warn, function_name, text);
+}
+
+archive_file_write g_archive_file_write = &vesk::filesystem::write_file_contents;
+
+// Puts the archive's bytes at target without ever leaving a partial archive
+// there: they are written beside it first and moved over it only once all
+// of them are on the disk, so a write that fails (a full disk) keeps the
+// archive that was there before. Logged and false on failure, when the
+// temporary file is gone again.
+bool write_in_place_of(const vesk::filesystem::path& target, const std::string& archive_path,
+                       const std::string& bytes) {
+    // A bare file name is no place for an archive (nor for its temporary).
+    if (target.parent_path().empty()) {
+        warn(utils::string::format("archive %s not written", archive_path.c_str()));
+        return false;
+    }
+    const vesk::filesystem::path temporary(archive_path + ".tmp");
+    std::error_code ignored;
+    if (!g_archive_file_write(temporary, bytes)) {
+        warn(utils::string::format("archive %s not written", archive_path.c_str()));
+        vesk::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    if (!MoveFileExW(temporary.native().c_str(), target.native().c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        warn(utils::string::format("archive %s not written: MoveFileExW failed with error %lu",
+                                   archive_path.c_str(), error));
+        vesk::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
 }
 
 // The member name of a listed file. ZIP names separate folders with '/'
@@ -72,19 +106,22 @@ zip_archive_result write_zip_archive(const std::vector<vesk::filesystem::path>& 
                                    failure->message.c_str()));
         return result;
     }
-    const vesk::filesystem::path target(archive_path);
-    if (!vesk::filesystem::write_file_contents(target, std::get<std::string>(archive))) {
-        warn(utils::string::format("archive %s not written", archive_path.c_str()));
-        // Whatever part of it reached the disk is no archive.
-        std::error_code ignored;
-        if (!target.empty()) {
-            vesk::filesystem::remove(target, ignored);
-        }
+    if (!write_in_place_of(vesk::filesystem::path(archive_path), archive_path,
+                           std::get<std::string>(archive))) {
         return result;
     }
     result.packed = std::move(added);
     result.written = true;
     return result;
+}
+
+scoped_archive_file_write::scoped_archive_file_write(archive_file_write write)
+    : previous_(g_archive_file_write) {
+    g_archive_file_write = write;
+}
+
+scoped_archive_file_write::~scoped_archive_file_write() {
+    g_archive_file_write = previous_;
 }
 
 }  // namespace vesk::util::platform

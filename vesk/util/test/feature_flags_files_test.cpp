@@ -1,10 +1,13 @@
 #include <vesk/util/feature_flags_loader.h>
 
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vesk/filesystem/operations.h>
+#include <vesk/filesystem/path.h>
 #include <vesk/util/executable_path.h>
 #include <vesk/util/platform_win.h>
 
@@ -13,14 +16,14 @@
 
 namespace {
 
-using vesk::util::feature_flags::features;
-using vesk::util::feature_flags::json_loader;
-using vesk::util::feature_flags::list_file_name;
-using vesk::util::feature_flags::list_loader;
 using nollard::testing::log_capture;
 using nollard::testing::scoped_wine_drive;
 using nollard::testing::temp_folder;
 using nollard::testing::write_bytes;
+using vesk::util::feature_flags::features;
+using vesk::util::feature_flags::json_loader;
+using vesk::util::feature_flags::list_file_name;
+using vesk::util::feature_flags::list_loader;
 
 class fake_provider : public vesk::util::process::IExecutablePathProvider {
 public:
@@ -92,28 +95,76 @@ TEST(FeatureFlagFiles, RelativeOrEmptyFolder_ReadsNothing) {
     EXPECT_FALSE(flags.has_value("beta"));
 }
 
+// The file system's query of the folder being walked fails (a failure other
+// than "not found", which the real file system cannot be made to give); the
+// other folders are asked the file system itself.
+std::string g_failing_file;
+bool exists_failing_for_one_file(const std::string& file, std::error_code& ec) {
+    if (file == g_failing_file) {
+        ec = std::error_code(ERROR_ACCESS_DENIED, std::system_category());
+        return false;
+    }
+    return vesk::filesystem::exists(vesk::filesystem::path(file), ec);
+}
+
 TEST(FeatureFlagFiles, FailedExistenceQuery_IsLoggedAndTheWalkGoesOn) {
-    // Wine cannot read the attributes of a host character device: a real
-    // failure other than "not found". Named by an absolute path, that file is
-    // the one every folder of the walk asks for, so every folder's query
-    // fails, and each failure leaves a log line: one for each folder from
-    // the start up to the root, and the root's second reading.
+    const temp_folder tree;
+    CreateDirectoryW((tree.wide() + L"\\a").c_str(), nullptr);
+    write_bytes(tree.wide() + L"\\a\\vesk_features.cfg", "alpha=1\n");
+    write_bytes(tree.wide() + L"\\vesk_features.cfg", "beta=1\n");
+    g_failing_file = utf8(tree.wide() + L"\\a\\vesk_features.cfg");
     features flags;
     log_capture log;
-    list_loader(flags, "Z:\\dev\\full").load_path("C:\\nollard-walk\\a", true);
-    const std::string text = log.text();
-    if (text.empty()) {
-        GTEST_SKIP() << "the attributes of /dev/full were readable here";
+    list_loader(flags, list_file_name, &exists_failing_for_one_file)
+        .load_path(utf8(tree.wide() + L"\\a"), true);
+    EXPECT_FALSE(flags.has_value("alpha")) << "its folder's query failed";
+    EXPECT_TRUE(flags.is_enabled("beta", false)) << "the walk went on to the parent";
+    EXPECT_EQ(log.text(),
+              "error|vesk::util::feature_flags::list_loader::load_path|Error when checking if the "
+              "file exists: " +
+                  std::error_code(ERROR_ACCESS_DENIED, std::system_category()).message() + "\n");
+}
+
+// Files larger than any real flag document are not read: one line names the
+// file and its size, and the flag they hold is not set; one byte less is
+// read as usual.
+TEST(FeatureFlagFiles, DocumentsOverTheBound_NotReadAndLoggedWithTheirSize) {
+    const std::size_t bound = vesk::util::feature_flags::max_flag_document_size;
+    const std::string json_start = R"({"featureFlags": ["beta"]})";
+    const struct {
+        const wchar_t* name;
+        std::string start;
+        char padding;
+        const char* function;
+    } kinds[] = {
+        {L"vesk_features.cfg", "beta=1\n", '\n', "list_loader::load_path"},
+        {L"features_cache.json", json_start, ' ', "json_loader::load"},
+    };
+    for (const auto& kind : kinds) {
+        for (const std::size_t size : {bound, bound + 1}) {
+            const temp_folder tree;
+            const std::wstring file = tree.wide() + L"\\" + kind.name;
+            std::string text = kind.start;
+            text.resize(size, kind.padding);
+            write_bytes(file, text);
+            features flags;
+            log_capture log;
+            if (kind.padding == ' ') {
+                json_loader(flags).load(utf8(file));
+            } else {
+                list_loader(flags, list_file_name).load_path(utf8(tree.wide()), false);
+            }
+            const bool over = size > bound;
+            EXPECT_EQ(flags.has_value("beta"), !over) << kind.function << " " << size;
+            const std::string expected =
+                over ? "error|vesk::util::feature_flags::" + std::string(kind.function) +
+                           "|Not reading feature flags from '" + utf8(file) + "': it holds " +
+                           std::to_string(size) + " bytes, more than the " + std::to_string(bound) +
+                           " a flag file may hold\n\n"
+                     : std::string();
+            EXPECT_EQ(log.text(), expected) << kind.function << " " << size;
+        }
     }
-    const std::string line =
-        "error|vesk::util::feature_flags::list_loader::load_path|Error when checking if the file "
-        "exists: ";
-    std::size_t lines = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-        ++lines;
-    }
-    EXPECT_EQ(text.rfind(line, 0), 0u) << text;
-    EXPECT_EQ(lines, 4u) << "C:\\nollard-walk\\a, C:\\nollard-walk and C:\\ twice:\n" << text;
 }
 
 TEST(FeatureFlagFiles, MissingDocument_IsLoggedAsMissing) {
@@ -150,13 +201,14 @@ TEST(FeatureFlagFiles, EmptyDocument_LogsTheParseErrorAndKeepsTheListFlags) {
 
 // Well-formed documents the loader cannot take as they stand: a number
 // beyond the range of a double (the JSON library's range error, not its parse
-// error) is a document that cannot be parsed; an element nested a million
-// deep is skipped and named by its kind, never written out level by level.
+// error) is a document that cannot be parsed; an element nested half a
+// million deep (as deep as a document of the size that is read allows) is
+// skipped and named by its kind, never written out level by level.
 // Neither escapes the loader nor costs the list-file flags.
 TEST(FeatureFlagFiles, OddDocuments_NoErrorEscapesAndTheListFlagsStay) {
     const std::string number = R"({"featureFlags":["ok"],"ttl":1e500})";
-    const std::string nested = R"({"featureFlags":["ok",)" + std::string(1'000'000, '[') +
-                               std::string(1'000'000, ']') + R"(,"beta"]})";
+    const std::string nested = R"({"featureFlags":["ok",)" + std::string(500'000, '[') +
+                               std::string(500'000, ']') + R"(,"beta"]})";
     const std::string function = "error|vesk::util::feature_flags::json_loader::load|";
     const struct {
         const std::string& text;

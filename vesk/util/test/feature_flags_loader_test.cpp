@@ -6,10 +6,15 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#include <memory>
+#include <mutex>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <nollard/testing/log_capture.h>
 
@@ -185,21 +190,82 @@ TEST(JsonLoaderText, TextThatIsNotJson_LogsItWithTheErrorAndKeepsTheListFlags) {
     }
 }
 
-TEST(JsonLoaderText, NonStringElement_IsSkippedWithALogLine) {
+// Elements that are not strings are skipped and counted in one line, which
+// describes the first: a scalar as written, an array or object by its kind.
+TEST(JsonLoaderText, NonStringElements_SkippedAndCountedInOneLine) {
+    std::string many = R"({"featureFlags": ["beta")";
+    for (int i = 0; i < 100'000; ++i) {
+        many += i % 2 == 0 ? ",null" : ",7";
+    }
+    many += R"(, "gamma"]})";
+    const std::string where = "error|vesk::util::feature_flags::json_loader::load|";
+    const struct {
+        std::string text;
+        std::string log;
+    } cases[] = {
+        {R"({"featureFlags": ["beta", 7, "gamma"]})",
+         where + "Skipping a feature flag that is not a string: 7\n\n"},
+        {R"({"featureFlags": ["beta", {"k": [1]}, "gamma"]})",
+         where + "Skipping a feature flag that is not a string: an object\n\n"},
+        {R"({"featureFlags": ["beta", [["x"]], 7, null, {"k": [1]}, "gamma"]})",
+         where + "Skipping 4 feature flags that are not strings, the first: an array\n\n"},
+        {many, where + "Skipping 100000 feature flags that are not strings, the first: null\n\n"},
+    };
+    for (const auto& c : cases) {
+        features flags;
+        nollard::testing::log_capture log;
+        EXPECT_NO_THROW(json_loader(flags).load_text(c.text));
+        EXPECT_TRUE(flags.is_enabled("beta", false)) << c.log;
+        EXPECT_TRUE(flags.is_enabled("gamma", false)) << c.log;
+        EXPECT_EQ(log.text(), c.log);
+    }
+}
+
+// The parse-error line quotes the document and the parser's message, which
+// quotes the token it stopped at: of a large document only the start of each.
+TEST(JsonLoaderText, LargeTextThatIsNotJson_LogsOnlyTheStartOfIt) {
+    const std::string text = R"({"featureFlags": [")" + std::string(4 << 20, 'a');
     features flags;
     nollard::testing::log_capture log;
-    EXPECT_NO_THROW(json_loader(flags).load_text(
-        R"({"featureFlags": ["beta", 7, null, [["x"]], {"k": [1]}, "gamma"]})"));
-    EXPECT_TRUE(flags.is_enabled("beta", false));
-    EXPECT_TRUE(flags.is_enabled("gamma", false));
-    EXPECT_NE(log.text().find("error|vesk::util::feature_flags::json_loader::load|Skipping a "
-                              "feature flag that is not a string: 7\n"),
-              std::string::npos)
-        << log.text();
-    EXPECT_NE(log.text().find("not a string: null\n"), std::string::npos) << log.text();
-    // Arrays and objects are named by their kind only.
-    EXPECT_NE(log.text().find("not a string: an array\n"), std::string::npos) << log.text();
-    EXPECT_NE(log.text().find("not a string: an object\n"), std::string::npos) << log.text();
+    json_loader(flags).load_text(text);
+    const std::string line = log.text();
+    const std::string expected_start =
+        "error|vesk::util::feature_flags::json_loader::load|Error occurred while parsing json:\n" +
+        text.substr(0, 1024) + "... (" + std::to_string(text.size()) +
+        " bytes in all)\nError: [json.exception.parse_error.";
+    EXPECT_EQ(line.rfind(expected_start, 0), 0u) << line.substr(0, 1200);
+    EXPECT_LT(line.size(), 4096u) << "the whole line is " << line.size() << " bytes";
+    EXPECT_NE(line.find(" bytes in all)\n\n"), std::string::npos) << "the parser's message cut too";
+}
+
+// A logger that fails every line the way an exhausted heap does: its sink
+// throws std::bad_alloc and its error handler lets it through.
+class failing_logger {
+public:
+    failing_logger() : previous_(spdlog::default_logger()) {
+        auto logger = std::make_shared<spdlog::logger>("failing", std::make_shared<sink>());
+        logger->set_error_handler([](const std::string&) { throw std::bad_alloc(); });
+        spdlog::set_default_logger(logger);
+    }
+    failing_logger(const failing_logger&) = delete;
+    failing_logger& operator=(const failing_logger&) = delete;
+    ~failing_logger() { spdlog::set_default_logger(previous_); }
+
+private:
+    class sink : public spdlog::sinks::base_sink<std::mutex> {
+    protected:
+        void sink_it_(const spdlog::details::log_msg&) override { throw std::bad_alloc(); }
+        void flush_() override {}
+    };
+    std::shared_ptr<spdlog::logger> previous_;
+};
+
+TEST(JsonLoaderText, ReportOfAParseErrorFails_NothingLeavesTheLoader) {
+    features flags;
+    const failing_logger logger;
+    EXPECT_NO_THROW(json_loader(flags).load_text("{oops"));
+    EXPECT_NO_THROW(json_loader(flags).load_text(R"({"featureFlags": [7, "beta"]})"));
+    EXPECT_TRUE(flags.is_enabled("beta", false)) << "the flags before a failed line stay";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <vesk/util/sentry_dump.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <nollard/testing/win_test_support.h>
 #include <vesk/filesystem/filesystem_error.h>
 #include <vesk/util/suite_files.h>
+#include <vesk/util/zip_archive.h>
 
 #include "dump_test_support.h"
 #include "zip_walk.h"
@@ -343,6 +346,36 @@ TEST(CreateSentryDump, SameIdTwice_SecondArchiveReplacesTheFirst) {
         {narrow_name(platform::in_memory_log_path("twice")), "second"}};
     EXPECT_EQ(members_of(archive), expected);
     EXPECT_EQ(names_in(dumps.wide()), std::vector<std::wstring>{name_of(archive)});
+}
+
+// The disk fills up while the second archive of an id is written: the
+// first archive stays as it was (its loose files are long gone), and so do
+// the second call's loose files.
+bool write_half_then_fail(const vesk::filesystem::path& file, const std::string& bytes) {
+    vesk::filesystem::write_file_contents(file, bytes.substr(0, bytes.size() / 2));
+    return false;
+}
+
+TEST(CreateSentryDump, SameIdTwiceSecondWriteFails_FirstArchiveAndSecondFilesKept) {
+    const scratch_dump_folder dumps;
+    {
+        const scoped_in_memory_log in_memory(std::make_shared<fake_log>("first", true));
+        EXPECT_TRUE(platform::create_sentry_dump("", "twice", false, false));
+    }
+    const std::string archive = platform::dump_archive_path("twice");
+    const std::optional<std::string> first = read_file(wide(archive));
+    ASSERT_TRUE(first.has_value());
+    {
+        const scoped_in_memory_log in_memory(std::make_shared<fake_log>("second", true));
+        const platform::scoped_archive_file_write full_disk(&write_half_then_fail);
+        EXPECT_TRUE(platform::create_sentry_dump("", "twice", false, false));
+    }
+    EXPECT_EQ(read_file(wide(archive)), first) << "the first archive was touched";
+    const std::string log_file = platform::in_memory_log_path("twice");
+    EXPECT_EQ(read_file(wide(log_file)).value_or("<none>"), "second");
+    std::vector<std::wstring> expected = {name_of(archive), name_of(log_file)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dumps.wide()), expected) << "no partial archive left";
 }
 
 TEST(CreateSentryDump, InMemoryLogNotWritten_NotPacked) {

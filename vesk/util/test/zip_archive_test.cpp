@@ -1,5 +1,6 @@
 #include <vesk/util/zip_archive.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,13 @@
 namespace {
 
 namespace fs = vesk::filesystem;
-using vesk::util::platform::write_zip_archive;
-using vesk::util::platform::zip_archive_result;
 using nollard::testing::log_capture;
 using nollard::testing::temp_folder;
+using nollard::testing::write_bytes;
+using vesk::util::platform::write_zip_archive;
+using vesk::util::platform::zip_archive_result;
 using vesk::util::testing::walk_zip;
 using vesk::util::testing::walked_archive;
-using nollard::testing::write_bytes;
 
 std::string utf8(const std::wstring& wide) {
     return fs::path(wide).string();
@@ -184,6 +185,76 @@ TEST(WriteZipArchive, ArchiveCannotBeWritten_NothingReportedPackedAndNoFileLeft)
                                    target + " not written\n"),
               std::string::npos)
         << captured.text();
+}
+
+bool write_half_then_fail(const fs::path& file, const std::string& bytes) {
+    fs::write_file_contents(file, bytes.substr(0, bytes.size() / 2));
+    return false;
+}
+
+std::vector<std::wstring> names_in(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A new archive that cannot be written in full, or not put in place (a
+// folder stands there), costs nothing that was there before and leaves
+// nothing of its own behind.
+TEST(WriteZipArchive, ReplacementFails_EarlierArchiveKeptAndNoPartialFileLeft) {
+    for (const bool folder_in_the_way : {false, true}) {
+        const temp_folder temp;
+        const std::wstring dir = temp.wide();
+        write_bytes(dir + L"\\a.txt", "new content");
+        const std::wstring target = dir + L"\\out.zip";
+        std::string before;
+        if (folder_in_the_way) {
+            ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+        } else {
+            write_bytes(dir + L"\\old.txt", "old content");
+            ASSERT_TRUE(
+                write_zip_archive({fs::path(dir + L"\\old.txt")}, utf8(target), utf8(dir)).written);
+            before = fs::read_file_contents(fs::path(target)).value_or("");
+            ASSERT_FALSE(before.empty());
+            DeleteFileW((dir + L"\\old.txt").c_str());
+        }
+
+        log_capture captured;
+        zip_archive_result result;
+        if (folder_in_the_way) {
+            result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
+        } else {
+            const vesk::util::platform::scoped_archive_file_write full_disk(&write_half_then_fail);
+            result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
+        }
+
+        EXPECT_FALSE(result.written) << folder_in_the_way;
+        EXPECT_TRUE(result.packed.empty()) << folder_in_the_way;
+        EXPECT_EQ(names_in(dir), (std::vector<std::wstring>{L"a.txt", L"out.zip"}))
+            << folder_in_the_way;
+        if (folder_in_the_way) {
+            EXPECT_NE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+        } else {
+            EXPECT_TRUE(fs::read_file_contents(fs::path(target)).value_or("") == before)
+                << "the earlier archive was touched";
+        }
+        EXPECT_NE(captured.text().find("warning|vesk::util::platform::write_zip_archive|archive " +
+                                       utf8(target) + " not written"),
+                  std::string::npos)
+            << captured.text();
+    }
 }
 
 }  // namespace

@@ -59,15 +59,16 @@ TEST(TrackerThread, ClassTaken_NoTrackerAndTheCallersLastErrorRecorded) {
     UnregisterClassW(kTrackerClassName, GetModuleHandleW(nullptr));
 }
 
-// WM_INPUT goes to the raw-input handler and is answered 0 whatever it
-// reports: an input that cannot be read is dropped without a notification.
-TEST(TrackerThread, UnreadableInput_AnsweredZeroAndNothingNotified) {
+// An input that cannot be read is dropped without a notification. (What
+// WM_INPUT is answered says nothing here: the default procedure answers it
+// with 0 as well.)
+TEST(TrackerThread, UnreadableInput_NothingNotified) {
     RecordingWindow listener;
     WndProc(nullptr, WM_INPUT_EVENTS_REGISTER, 0, reinterpret_cast<LPARAM>(listener.handle()));
     StartTracker();
     const HWND window = TrackerWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(SendMessageW(window, WM_INPUT, RIM_INPUT, 0x1234), 0);
+    SendMessageW(window, WM_INPUT, RIM_INPUT, 0x1234);
     EXPECT_TRUE(StopTracker(5000));
     EXPECT_TRUE(listener.Messages({WM_INPUT_EVENTS_NOTIFY}).empty());
     WndProc(nullptr, WM_INPUT_EVENTS_UNREGISTER, 0, reinterpret_cast<LPARAM>(listener.handle()));

@@ -21,17 +21,37 @@ struct zip_archive_result {
 };
 
 // Packs the regular files of `files`, in list order, into a ZIP archive at
-// archive_path (UTF-8; missing folders are created, an existing file is
-// replaced). Members are named by their path relative to `base` (UTF-8) or,
-// when `base` is empty, by their whole path, with '/' as separator. A file
-// that is not a regular file is left out silently; one that cannot be read
-// (also one of 2 GiB or more), whose name cannot be made relative to `base`,
-// or that the writer refuses (a name already packed, a format limit) is left
-// out with a warning. An archive that could not be built or written is logged
-// and leaves no partial file behind.
+// archive_path (UTF-8; missing folders are created). An existing file there
+// is replaced only by a complete archive: the new one is written beside it
+// as archive_path + ".tmp" and then moved in its place.
+// Members are named by their path relative to `base` (UTF-8) or, when `base`
+// is empty, by their whole path, with '/' as separator. A file that is not a
+// regular file is left out silently; one that cannot be read (also one of
+// 2 GiB or more), whose name cannot be made relative to `base`, or that the
+// writer refuses (a name already packed, a format limit) is left out with a
+// warning. An archive that could not be built or written is logged, leaves
+// no partial file behind and leaves an earlier archive of the same name as
+// it was.
 // Throws vesk::filesystem::filesystem_error when a file's type cannot be
 // queried.
 zip_archive_result write_zip_archive(const std::vector<vesk::filesystem::path>& files,
                                      const std::string& archive_path, const std::string& base);
+
+// Writes an archive's bytes to a file; true when every byte reached it.
+using archive_file_write = bool (*)(const vesk::filesystem::path& file, const std::string& bytes);
+
+// For tests: while it lives, write_zip_archive writes the archive's bytes
+// with `write` (a disk that fills up during the write cannot be made to
+// order). Not for use while archives are written on other threads.
+class scoped_archive_file_write {
+public:
+    explicit scoped_archive_file_write(archive_file_write write);
+    scoped_archive_file_write(const scoped_archive_file_write&) = delete;
+    scoped_archive_file_write& operator=(const scoped_archive_file_write&) = delete;
+    ~scoped_archive_file_write();
+
+private:
+    archive_file_write previous_;
+};
 
 }  // namespace vesk::util::platform
