@@ -14,7 +14,7 @@ namespace {
 // process. A hold counts itself in before it reads the flag and the closing
 // handler sets the flag before it reads the count (both sequentially
 // consistent): either the hold sees the gate closed or the handler waits for
-// it.
+// it, up to k_exit_wait.
 std::atomic<bool> gate_closed{false};
 std::atomic<unsigned> holds_in_progress{0};
 
@@ -35,7 +35,7 @@ void register_closing_handler() {
     static const bool registered = [] {
         // The registry first: its destructor is registered when it is made,
         // so the handler registered after it runs before it.
-        spdlog::default_logger_raw();
+        spdlog::details::registry::instance();
         return std::atexit(&close_gate) == 0;
     }();
     static_cast<void>(registered);
