@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include <spdlog/spdlog.h>
+#include <vesk/util/default_log.h>
 
 namespace vesk::platform::detail {
 
@@ -17,9 +17,7 @@ constexpr char kLogSourceFile[] = "vesk_platform\\src\\process_win";
 
 inline void logLine(spdlog::level::level_enum level, int line, const char* function,
                     const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
-        logger->log(spdlog::source_loc{kLogSourceFile, line, function}, level, "{}", text);
-    }
+    vesk::util::log_to_default(level, spdlog::source_loc{kLogSourceFile, line, function}, text);
 }
 
 }  // namespace vesk::platform::detail

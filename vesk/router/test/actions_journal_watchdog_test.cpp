@@ -490,6 +490,46 @@ TEST(ActionsJournalWatchdog, StopWhileWaiting_EndsAtOnce) {
               1u);
 }
 
+TEST(ActionsJournalWatchdog, DefaultLoggerReplacedAsStartupDoes_EveryLineReachesALiveLogger) {
+    // Start-up starts the watching and then replaces the default logger,
+    // while the routine writes its first line; the replaced logger must stay
+    // alive for a line in progress. Many rounds, so that the two meet.
+    features flags;
+    fake_world world;
+    const log_capture restores_the_logger;
+    const auto sink = std::make_shared<log_lines>();
+    const auto replacement = [&sink] {
+        auto logger = std::make_shared<spdlog::logger>("dummy", sink);
+        logger->set_level(spdlog::level::trace);
+        return logger;
+    };
+    const std::string started =
+        std::string("debug|") + routine + "|router_journal_watchdog::watch_routine started";
+    const std::string ended =
+        std::string("debug|") + routine + "|router_journal_watchdog::watch_routine ended";
+    spdlog::set_default_logger(replacement());
+#if defined(__SANITIZE_THREAD__)
+    // The logging library is linked prebuilt, without ThreadSanitizer, which
+    // therefore misses its reference counting: the replaced loggers are kept,
+    // so that none is freed by the routine's line.
+    std::vector<std::shared_ptr<spdlog::logger>> replaced;
+#endif
+    constexpr std::size_t rounds = 300;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        actions_journal_watchdog watchdog("nollard", flags,
+                                          world.environment(std::chrono::milliseconds(10s)));
+        watchdog.start_watching();
+#if defined(__SANITIZE_THREAD__)
+        replaced.push_back(spdlog::default_logger());
+#endif
+        spdlog::set_default_logger(replacement());
+        ASSERT_TRUE(eventually([&] { return sink->count(started) == round + 1; }))
+            << "round " << round << ": the routine's first line is lost";
+    }
+
+    EXPECT_EQ(sink->count(ended), rounds);
+}
+
 TEST(ActionsJournalWatchdog, PeerThatNeverAnswers_DoesNotBlockStop) {
     features flags;
     fake_world world;

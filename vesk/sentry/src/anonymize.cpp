@@ -25,13 +25,33 @@ bool is_utf8_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Windows paths, each hashed as a whole and on its own. \x80-\xff: every
+// byte of a multi-byte UTF-8 character counts as a word character, so that a
+// user name in any script is hashed too. Every part is unambiguous, so that a
+// text that almost matches is not tried in many ways.
+constexpr const char* k_path_expression =
+    // A drive ("C:\", and "c:/" where the letter starts a word: a URL's
+    // scheme is no drive), or a UNC server ("\\server\").
+    R"((?:[a-zA-Z]:\\+|\b[a-zA-Z]:/+|\\\\+[\w\x80-\xff][-\w.\x80-\xff]*\\))"
+    // A run of path characters. The punctuation of names (anne-marie,
+    // O'Brien, jsmith+work, home$) counts only between them, so that a quote
+    // or a dash after a path stays outside it.
+    R"([\\/\w.()\x80-\xff]+(?:[-'+$]+(?=[\\/\w.()\x80-\xff])[\\/\w.()\x80-\xff]*)*)"
+    // More runs after spaces (Program Files, John Smith), but not where a
+    // dash, a quote or the next path follows.
+    R"((?: +(?![- '+$]|[a-zA-Z]:[\\/]|\\\\))"
+    R"([\\/\w.()\x80-\xff]*(?:[-'+$]+(?=[\\/\w.()\x80-\xff])[\\/\w.()\x80-\xff]*)*)*)"
+    // The end: a word character, not the drive letter of the next path.
+    R"([\w\x80-\xff](?!:[\\/]))";
+
 std::string hash_text(const std::string& match) {
     return utils::string::format("path#%llx", static_cast<unsigned long long>(fnv1a_64(match)));
 }
 
 // Replaces the first match, then searches the new text again from its start,
-// until nothing matches. Each replacement removes the one drive colon of its
-// match and adds none, so the loop ends after at most one round per colon.
+// until nothing matches. Each replacement removes the drive colon or the
+// leading backslashes of its match and adds no colon, slash or backslash, so
+// the loop ends.
 std::string hash_paths(std::string text, const std::regex& expression) {
     std::smatch match;
     while (std::regex_search(text, match, expression)) {
@@ -79,9 +99,7 @@ const std::vector<anonymizer_pass>& anonymizer_passes() {
         {R"((\w+ \w+ \w+ \d+ \d+ \d+:\d+:\d+\.\d+ \d+\.\d+ \d+\.\d+ )(\S+))", false,
          kind::replace_all, "$1[machine-name]"},
         {R"(<[^>]*>)", false, kind::replace_all, "<html_tag_removed>"},
-        // \x80-\xff: every byte of a multi-byte UTF-8 character counts as a
-        // word character, so that a user name in any script is hashed too.
-        {R"([a-zA-Z]:\\+[\\\w .()\x80-\xff]+[\w\x80-\xff])", false, kind::hash_paths, ""},
+        {k_path_expression, false, kind::hash_paths, ""},
         {R"(\/Users\/[^\/]+\/?)", false, kind::replace_all, "/Users/<name>/"},
         {R"(\b[A-z0-9._%+-]+@[A-z0-9.-]+\.[A-z]{2,}\b)", false, kind::replace_all,
          k_email_placeholder},

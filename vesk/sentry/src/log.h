@@ -1,23 +1,8 @@
 #pragma once
 
-// One log line through the process-wide default logger, with the caller's
-// source location and qualified function name. The text is always an
-// argument, never a format string.
+// The crash-report wrapper's log lines: the default logger, with the caller's source
+// location and qualified function name.
 
-#include <string>
+#include <vesk/util/default_log.h>
 
-#include <spdlog/spdlog.h>
-
-namespace vesk::crash_reporting::sentry::detail {
-
-inline void log_line(spdlog::level::level_enum level, const char* file, int line,
-                     const char* function, const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
-        logger->log(spdlog::source_loc{file, line, function}, level, "{}", text);
-    }
-}
-
-}  // namespace vesk::crash_reporting::sentry::detail
-
-#define VESK_SENTRY_LOG(level, function, text) \
-    ::vesk::crash_reporting::sentry::detail::log_line(level, __FILE__, __LINE__, function, text)
+#define VESK_SENTRY_LOG(level, function, text) VESK_DEFAULT_LOG(level, function, text)

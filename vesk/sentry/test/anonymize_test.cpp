@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,12 +54,109 @@ TEST(Anonymize, Table_EachPassReplacesWhatItShould) {
     }
 }
 
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// What the anonymiser writes for one path: "path#" and the path's hash.
+std::string hashed(const std::string& path) {
+    std::ostringstream text;
+    text << "path#" << std::hex << fnv1a_64(path);
+    return text.str();
+}
+
+TEST(Anonymize, UserNamesInPaths_NoPartLeftInClearTextAndEachPathHashedAlone) {
+    // Every name has letters beyond a-f, so that no part of it can turn up
+    // inside a hash by chance.
+    struct row {
+        std::string message;
+        std::vector<std::string> paths;  // as they stand in the message
+        std::vector<std::string> name_parts;
+    };
+    const std::vector<row> rows = {
+        {R"(copy C:\Users\bob\a.txt D:\Users\bob\b.txt)",
+         {R"(C:\Users\bob\a.txt)", R"(D:\Users\bob\b.txt)"},
+         {"bob"}},
+        {R"(cannot open C:\Users\anne-marie.dupont\x.txt, retrying)",
+         {R"(C:\Users\anne-marie.dupont\x.txt)"},
+         {"anne", "marie", "dupont"}},
+        {R"(C:\Users\Jean-Luc\Documents\report.docx)",
+         {R"(C:\Users\Jean-Luc\Documents\report.docx)"},
+         {"Jean", "Luc"}},
+        {R"(dump in C:\Users\O'Brien\AppData\Local\Temp\x.dmp)",
+         {R"(C:\Users\O'Brien\AppData\Local\Temp\x.dmp)"},
+         {"O'Brien", "Brien"}},
+        {R"(C:\Users\jsmith+work\Desktop\notes.txt)",
+         {R"(C:\Users\jsmith+work\Desktop\notes.txt)"},
+         {"jsmith", "work"}},
+        {R"(log c:/users/jsmith/AppData/x.log)", {R"(c:/users/jsmith/AppData/x.log)"}, {"jsmith"}},
+        {R"(\\fileserver\home$\jsmith\docs\plan.txt)",
+         {R"(\\fileserver\home$\jsmith\docs\plan.txt)"},
+         {"jsmith"}},
+        {R"(C:\Users\John Smith\Documents\x.txt)",
+         {R"(C:\Users\John Smith\Documents\x.txt)"},
+         {"John", "Smith"}},
+        {R"("C:\Program Files (x86)\Vesk\app.exe" ran for C:\Users\John Smith\AppData)",
+         {R"(C:\Program Files (x86)\Vesk\app.exe)", R"(C:\Users\John Smith\AppData)"},
+         {"John", "Smith"}},
+        {R"(C:\Windows\Temp\a.log \\fileserver\home$\Mary Jones\b.log)",
+         {R"(C:\Windows\Temp\a.log)", R"(\\fileserver\home$\Mary Jones\b.log)"},
+         {"Mary", "Jones"}},
+        {R"(C:\Users\kim\x.txt;d:/users/kim/y.txt)",
+         {R"(C:\Users\kim\x.txt)", R"(d:/users/kim/y.txt)"},
+         {"kim"}},
+    };
+    for (const row& r : rows) {
+        const std::string anonymized = anonymize(r.message);
+        for (const std::string& part : r.name_parts) {
+            EXPECT_EQ(lower(anonymized).find(lower(part)), std::string::npos)
+                << "'" << part << "' left in clear text: " << anonymized;
+        }
+        std::string expected = r.message;
+        for (const std::string& path : r.paths) {
+            const auto at = expected.find(path);
+            ASSERT_NE(at, std::string::npos) << path;
+            expected.replace(at, path.size(), hashed(path));
+        }
+        EXPECT_EQ(anonymized, expected) << "message: " << r.message;
+    }
+}
+
+TEST(Anonymize, TextAroundPaths_KeptAsBefore) {
+    // A path ends before punctuation that follows it and before a word that
+    // starts with a dash; URLs are no paths.
+    const std::string path = R"(C:\Users\bob\x.dmp)";
+    struct row {
+        std::string message;
+        std::string expected;
+    };
+    const std::vector<row> rows = {
+        {"open '" + path + "' failed", "open '" + hashed(path) + "' failed"},
+        {path + " - error 5", hashed(path) + " - error 5"},
+        {"(" + path + ")(" + path + ")", "(" + hashed(path) + ")(" + hashed(path) + ")"},
+        {"see https://example.com/x/y", "see https://example.com/x/y"},
+        {R"(a\\nb and \\n)", R"(a\\nb and \\n)"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(anonymize(r.message), r.expected) << "message: " << r.message;
+    }
+}
+
 TEST(Anonymize, AsciiText_PathPassMatchesAsWithAsciiWordCharactersOnly) {
     // Oracle: the path pass with the plain ASCII \w classes. On text without
     // bytes from 0x80 up the anonymiser must give exactly its output.
     std::vector<anonymizer_pass> ascii_passes = anonymizer_passes();
     ASSERT_EQ(ascii_passes[3].how, anonymizer_pass::kind::hash_paths);
-    ascii_passes[3].expression = R"([a-zA-Z]:\\+[\\\w .()]+[\w])";
+    std::string ascii_expression = ascii_passes[3].expression;
+    const std::string high_bytes = R"(\x80-\xff)";
+    for (auto at = ascii_expression.find(high_bytes); at != std::string::npos;
+         at = ascii_expression.find(high_bytes)) {
+        ascii_expression.erase(at, high_bytes.size());
+    }
+    ASSERT_NE(ascii_expression, ascii_passes[3].expression);
+    ascii_passes[3].expression = ascii_expression.c_str();
 
     const std::string alphabet = "Cd:\\\\/ .()_-x9,<>@";
     std::mt19937 engine(20261213);

@@ -3,6 +3,7 @@
 #include <Highlights/HighlightPosition.h>
 #include <Highlights/PlaneMessages.h>
 #include <utils/string_format.h>
+#include <vesk/util/default_logger_hold.h>
 #include <vesk/util/sys_displays.h>
 
 #include <spdlog/spdlog.h>
@@ -39,7 +40,8 @@ std::string Qualified(const char* function) {
 // One debug line through the default logger, with this file and the
 // function as its source; the text is never used as a format.
 void LogDebug(int line, const char* function, const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+    const vesk::util::default_logger_hold hold;
+    if (spdlog::logger* logger = hold.get()) {
         logger->log(spdlog::source_loc{"vesk/highlights/src/win/AnnotationPlane", line, function},
                     spdlog::level::debug, "{}", text);
     }

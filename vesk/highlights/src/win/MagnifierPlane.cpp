@@ -4,6 +4,7 @@
 #include <Highlights/PlaneInstance.h>
 #include <utils/string_format.h>
 #include <utils/thread_name.h>
+#include <vesk/util/default_logger_hold.h>
 #include <vesk/util/sys_displays.h>
 
 #include <spdlog/spdlog.h>
@@ -48,14 +49,16 @@ std::atomic<bool> sLensBitmapFails{false};
 constexpr char kSourceFile[] = "vesk/highlights/src/win/MagnifierPlane";
 
 void LogDebug(int line, const char* function, const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+    const vesk::util::default_logger_hold hold;
+    if (spdlog::logger* logger = hold.get()) {
         logger->log(spdlog::source_loc{kSourceFile, line, function}, spdlog::level::debug, "{}",
                     text);
     }
 }
 
 void LogError(int line, const char* function, const std::string& text) {
-    if (spdlog::logger* logger = spdlog::default_logger_raw()) {
+    const vesk::util::default_logger_hold hold;
+    if (spdlog::logger* logger = hold.get()) {
         logger->log(spdlog::source_loc{kSourceFile, line, function}, spdlog::level::err, "{}",
                     text);
     }

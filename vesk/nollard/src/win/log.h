@@ -6,16 +6,14 @@
 
 #include <string>
 
-#include <spdlog/spdlog.h>
+#include <vesk/util/default_log.h>
 
 namespace Nollard::detail {
 
 inline void LogLine(spdlog::level::level_enum level, const char* file, int line,
                     const char* function, const std::string& text) noexcept {
     try {
-        if (spdlog::logger* logger = spdlog::default_logger_raw()) {
-            logger->log(spdlog::source_loc{file, line, function}, level, "{}", text);
-        }
+        vesk::util::log_to_default(level, spdlog::source_loc{file, line, function}, text);
     } catch (...) {
         // Logging never takes down the caller (a window procedure, a thread).
     }
