@@ -1,0 +1,74 @@
+// Runs in a program of its own: OpenSSL reads its configuration at most once
+// per process, at its first algorithm lookup, so nothing may draw or encrypt
+// before the test has planted its file.
+#include <quennic/util/random_source.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include <gtest/gtest.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+namespace {
+
+using quennic::util::RandomSource;
+
+// Leaves OpenSSL only its null provider, which has no random generator: where
+// this file is read, every draw fails.
+constexpr char kNullProviderConfiguration[] =
+    "openssl_conf = openssl_init\n"
+    "\n"
+    "[openssl_init]\n"
+    "providers = provider_sect\n"
+    "\n"
+    "[provider_sect]\n"
+    "null = null_sect\n"
+    "\n"
+    "[null_sect]\n"
+    "activate = 1\n";
+
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    // OpenSSL reads the C runtime's copy of the environment.
+    ASSERT_EQ(_putenv_s(name, value.c_str()), 0);
+#else
+    ASSERT_EQ(setenv(name, value.c_str(), 1), 0);
+#endif
+}
+
+TEST(RandomSource, OpenSsl_ConfigurationPlantedThroughEnvironment_IsNotRead) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("nollard_planted_openssl_" + std::to_string(reinterpret_cast<std::uintptr_t>(&file)) +
+         ".cnf");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << kNullProviderConfiguration;
+        ASSERT_TRUE(out.good()) << file;
+    }
+    SetEnvironment("OPENSSL_CONF", file.string());
+
+    std::array<std::uint8_t, 32> bytes{};
+    EXPECT_EQ(RandomSource::Get().GetBytes(bytes.data(), bytes.size()), bytes.size())
+        << "the first draw read the configuration that OPENSSL_CONF names";
+
+    // The file does stop draws where it is read: otherwise the draw above
+    // shows nothing.
+    OSSL_LIB_CTX* const context = OSSL_LIB_CTX_new();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(OSSL_LIB_CTX_load_config(context, file.string().c_str()), 1);
+    EXPECT_NE(RAND_bytes_ex(context, bytes.data(), bytes.size(), 0), 1)
+        << "a draw succeeded under the null provider alone";
+    OSSL_LIB_CTX_free(context);
+
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+}  // namespace
