@@ -34,9 +34,16 @@ if(WIN32)
     message(FATAL_ERROR "cross-built protobuf/OpenSSL not found in ${NOLLARD_DEPS_DIR}: run scripts/bootstrap")
   endif()
   find_package(protobuf CONFIG REQUIRED PATHS "${NOLLARD_PROTOBUF_PREFIX}" NO_DEFAULT_PATH)
+  # The program uses libcrypto only; the bootstrap builds no other.
   set(OPENSSL_ROOT_DIR "${NOLLARD_OPENSSL_PREFIX}")
   set(OPENSSL_USE_STATIC_LIBS TRUE)
-  find_package(OpenSSL REQUIRED)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  # Code of their headers that names its own file (protobuf's checks) names
+  # it as "protobuf/include/...", not by the folder of this machine's cache.
+  set_property(TARGET protobuf::libprotobuf APPEND PROPERTY INTERFACE_COMPILE_OPTIONS
+               "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${NOLLARD_PROTOBUF_PREFIX}/=protobuf/>")
+  set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_COMPILE_OPTIONS
+               "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${NOLLARD_OPENSSL_PREFIX}/=openssl/>")
   # Static libcrypto needs the socket and certificate-store libraries.
   set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32)
   set(ZLIB_USE_STATIC_LIBS ON)
