@@ -51,6 +51,10 @@ if(WIN32)
 
   # Every program links statically: no mingw runtime DLLs are needed under Wine.
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static")
+  # The mingw-w64 runtime comes with debug information, which names the
+  # folders it was built in and the cross compiler's headers; a program built
+  # without debug information of its own leaves it out.
+  add_link_options("$<$<CONFIG:Release,MinSizeRel>:-Wl,--strip-debug>")
 else()
   find_package(fmt REQUIRED)
   find_package(spdlog REQUIRED)
