@@ -33,6 +33,24 @@ if(WIN32)
   if(NOT NOLLARD_PROTOBUF_PREFIX OR NOT NOLLARD_OPENSSL_PREFIX)
     message(FATAL_ERROR "cross-built protobuf/OpenSSL not found in ${NOLLARD_DEPS_DIR}: run scripts/bootstrap")
   endif()
+  # The bootstrap makes a new cache entry when a dependency's build changes;
+  # what an earlier configure found in another entry (protobuf's package
+  # folder, OpenSSL's library and headers) is looked up again.
+  get_property(_nollard_cached GLOBAL PROPERTY CACHE_VARIABLES)
+  foreach(_var IN LISTS _nollard_cached)
+    get_property(_type CACHE "${_var}" PROPERTY TYPE)
+    if(NOT _type MATCHES "^(PATH|FILEPATH)$")
+      continue()
+    endif()
+    set(_value "${${_var}}")
+    string(FIND "${_value}" "${NOLLARD_DEPS_DIR}/" _in_deps)
+    string(FIND "${_value}" "${NOLLARD_PROTOBUF_PREFIX}/" _in_protobuf)
+    string(FIND "${_value}" "${NOLLARD_OPENSSL_PREFIX}/" _in_openssl)
+    if(_in_deps EQUAL 0 AND NOT _in_protobuf EQUAL 0 AND NOT _in_openssl EQUAL 0)
+      unset(${_var} CACHE)
+    endif()
+  endforeach()
+
   find_package(protobuf CONFIG REQUIRED PATHS "${NOLLARD_PROTOBUF_PREFIX}" NO_DEFAULT_PATH)
   # The program uses libcrypto only; the bootstrap builds no other.
   set(OPENSSL_ROOT_DIR "${NOLLARD_OPENSSL_PREFIX}")
