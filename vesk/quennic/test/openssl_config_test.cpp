@@ -4,6 +4,7 @@
 #include <quennic/util/random_source.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -70,5 +71,22 @@ TEST(RandomSource, OpenSsl_ConfigurationPlantedThroughEnvironment_IsNotRead) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
 }
+
+#ifdef _WIN32
+// Where OpenSSL would look for its configuration, engines and modules. A path
+// without a drive, as a Unix build folder is, would be found on the current
+// drive, where any user may create folders.
+TEST(OpenSsl, OwnFolders_NameTheirDrive) {
+    for (const int which :
+         {OPENSSL_INFO_CONFIG_DIR, OPENSSL_INFO_ENGINES_DIR, OPENSSL_INFO_MODULES_DIR}) {
+        const char* const folder = OPENSSL_info(which);
+        ASSERT_NE(folder, nullptr) << which;
+        const std::string path = folder;
+        EXPECT_TRUE(path.size() > 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                    path[1] == ':' && (path[2] == '/' || path[2] == '\\'))
+            << path;
+    }
+}
+#endif
 
 }  // namespace
