@@ -33,10 +33,35 @@ if(WIN32)
   if(NOT NOLLARD_PROTOBUF_PREFIX OR NOT NOLLARD_OPENSSL_PREFIX)
     message(FATAL_ERROR "cross-built protobuf/OpenSSL not found in ${NOLLARD_DEPS_DIR}: run scripts/bootstrap")
   endif()
+  # The bootstrap makes a new cache entry when a dependency's build changes;
+  # what an earlier configure found in another entry (protobuf's package
+  # folder, OpenSSL's library and headers) is looked up again.
+  get_property(_nollard_cached GLOBAL PROPERTY CACHE_VARIABLES)
+  foreach(_var IN LISTS _nollard_cached)
+    get_property(_type CACHE "${_var}" PROPERTY TYPE)
+    if(NOT _type MATCHES "^(PATH|FILEPATH)$")
+      continue()
+    endif()
+    set(_value "${${_var}}")
+    string(FIND "${_value}" "${NOLLARD_DEPS_DIR}/" _in_deps)
+    string(FIND "${_value}" "${NOLLARD_PROTOBUF_PREFIX}/" _in_protobuf)
+    string(FIND "${_value}" "${NOLLARD_OPENSSL_PREFIX}/" _in_openssl)
+    if(_in_deps EQUAL 0 AND NOT _in_protobuf EQUAL 0 AND NOT _in_openssl EQUAL 0)
+      unset(${_var} CACHE)
+    endif()
+  endforeach()
+
   find_package(protobuf CONFIG REQUIRED PATHS "${NOLLARD_PROTOBUF_PREFIX}" NO_DEFAULT_PATH)
+  # The program uses libcrypto only; the bootstrap builds no other.
   set(OPENSSL_ROOT_DIR "${NOLLARD_OPENSSL_PREFIX}")
   set(OPENSSL_USE_STATIC_LIBS TRUE)
-  find_package(OpenSSL REQUIRED)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  # Code of their headers that names its own file (protobuf's checks) names
+  # it as "protobuf/include/...", not by the folder of this machine's cache.
+  set_property(TARGET protobuf::libprotobuf APPEND PROPERTY INTERFACE_COMPILE_OPTIONS
+               "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${NOLLARD_PROTOBUF_PREFIX}/=protobuf/>")
+  set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_COMPILE_OPTIONS
+               "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${NOLLARD_OPENSSL_PREFIX}/=openssl/>")
   # Static libcrypto needs the socket and certificate-store libraries.
   set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32)
   set(ZLIB_USE_STATIC_LIBS ON)
@@ -44,6 +69,10 @@ if(WIN32)
 
   # Every program links statically: no mingw runtime DLLs are needed under Wine.
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static")
+  # The mingw-w64 runtime comes with debug information, which names the
+  # folders it was built in and the cross compiler's headers; a program built
+  # without debug information of its own leaves it out.
+  add_link_options("$<$<CONFIG:Release,MinSizeRel>:-Wl,--strip-debug>")
 else()
   find_package(fmt REQUIRED)
   find_package(spdlog REQUIRED)

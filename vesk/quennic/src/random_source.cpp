@@ -14,11 +14,15 @@ namespace {
 
 std::atomic<RandomSource*> installed{nullptr};
 
-// OpenSSL frees its state (the random generator's locks among it) in an exit
-// handler of its own, unless it is told not to before its first use; the
-// kit's workers, which draw and encrypt, are never stopped and may still run
-// then. Told here, while the statics are made.
-const bool openSslKeptAtExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+// Told here, while the statics are made, before OpenSSL's first use:
+// - it frees its state (the random generator's locks among it) in an exit
+//   handler of its own unless told not to; the kit's workers, which draw and
+//   encrypt, are never stopped and may still run then;
+// - it reads a configuration file (named by OPENSSL_CONF, or in its own
+//   folder) at its first algorithm lookup unless told not to, and such a
+//   file can load any module into the process. The program needs none.
+const bool openSslInitialised =
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
 
 }  // namespace
 
