@@ -8,8 +8,9 @@
 // Run with a display under Wine:
 //   cmake --preset windows -DNOLLARD_BENCHMARKS=ON
 //   cmake --build --preset windows --target magnifier_moves_timing
-//   DISPLAY=:N scripts/wine-exec build/windows/bench/highlights/magnifier_moves_timing.exe \
-//       [seconds] [moves per second]
+//   DISPLAY=:N scripts/wine-exec build/windows/bench/highlights/magnifier_moves_timing.exe
+// with, optionally, the seconds and the moves per second of the stream after
+// it (10 and 2,000 by default).
 
 #include <windows.h>
 
@@ -38,12 +39,12 @@ double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double PrivateMegabytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
+// The working set, in megabytes.
+double Megabytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
-    return static_cast<double>(counters.PrivateUsage) / (1024.0 * 1024.0);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
 struct Result {
@@ -55,23 +56,29 @@ struct Result {
     double megabytesAfter = 0;
 };
 
-// The n-th step: back and forth around the start so the lens stays on the
-// screen; the sum of the first n steps is known.
+// The n-th step: back and forth around the start, so the lens stays on the
+// screen and every move changes the point.
 POINT Step(long long n) {
-    return POINT{n % 2 == 0 ? 3 : -2, n % 4 < 2 ? 1 : -1};
+    return POINT{n % 2 == 0 ? 3 : -3, n % 4 < 2 ? 2 : -2};
 }
 
 bool Query(MagnifierPlane& plane, MagnifierPlane::StateForTesting& state) {
     return plane.QueryStateForTesting(state, false);
 }
 
-// Waits until a frame has been drawn at point; the time it was seen.
-bool WaitForFrameAt(MagnifierPlane& plane, POINT point, Clock::time_point& seen,
+int FramesDrawn(MagnifierPlane& plane) {
+    MagnifierPlane::StateForTesting state;
+    return Query(plane, state) ? state.paintCount : 0;
+}
+
+// Waits until a frame after the first frames has been drawn at point; the
+// time it was seen.
+bool WaitForFrameAt(MagnifierPlane& plane, POINT point, int frames, Clock::time_point& seen,
                     std::chrono::seconds timeout = std::chrono::seconds(60)) {
     const auto deadline = Clock::now() + timeout;
     MagnifierPlane::StateForTesting state;
     while (Clock::now() < deadline) {
-        if (Query(plane, state) && state.drawnCenter.x == point.x &&
+        if (Query(plane, state) && state.paintCount > frames && state.drawnCenter.x == point.x &&
             state.drawnCenter.y == point.y) {
             seen = Clock::now();
             return true;
@@ -83,7 +90,7 @@ bool WaitForFrameAt(MagnifierPlane& plane, POINT point, Clock::time_point& seen,
 
 Result Run(bool stream, int seconds, int movesPerSecond) {
     Result result;
-    result.megabytesBefore = PrivateMegabytes();
+    result.megabytesBefore = Megabytes();
     auto displays = std::make_shared<vesk::util::sys_displays>();
     displays->refresh();
     Highlights::HighlightPosition::Instance().SetPoint(kStart);
@@ -94,7 +101,7 @@ Result Run(bool stream, int seconds, int movesPerSecond) {
         return result;
     }
     Clock::time_point seen;
-    WaitForFrameAt(*plane, kStart, seen);
+    WaitForFrameAt(*plane, kStart, 0, seen);
 
     POINT point = kStart;
     const auto begin = Clock::now();
@@ -111,33 +118,39 @@ Result Run(bool stream, int seconds, int movesPerSecond) {
                 point.x += step.x;
                 point.y += step.y;
             }
-            lastMove = Clock::now();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     } else {
         // One move per frame: the next move once the last one is drawn.
         while (Clock::now() < end) {
             const POINT step = Step(result.moves++);
+            const int frames = FramesDrawn(*plane);
             plane->UpdatePositionDelta(false, step.x, step.y);
             point.x += step.x;
             point.y += step.y;
-            lastMove = Clock::now();
-            if (!WaitForFrameAt(*plane, point, seen)) {
+            if (!WaitForFrameAt(*plane, point, frames, seen)) {
                 break;
             }
         }
     }
-    if (WaitForFrameAt(*plane, point, seen)) {
+    // The last move goes where no earlier one went; its lag is the figure.
+    const int frames = FramesDrawn(*plane);
+    plane->UpdatePositionDelta(false, 50, 50);
+    ++result.moves;
+    lastMove = Clock::now();
+    point.x += 50;
+    point.y += 50;
+    if (WaitForFrameAt(*plane, point, frames, seen)) {
         result.lagMs = Milliseconds(seen - lastMove);
     }
     MagnifierPlane::StateForTesting state;
     if (Query(*plane, state)) {
         result.frames = state.paintCount;
     }
-    result.megabytesAtEnd = PrivateMegabytes();
+    result.megabytesAtEnd = Megabytes();
     plane->DestroySync();
     plane.reset();
-    result.megabytesAfter = PrivateMegabytes();
+    result.megabytesAfter = Megabytes();
     return result;
 }
 
@@ -154,7 +167,7 @@ int main(int argc, char** argv) {
     const int movesPerSecond = argc > 2 ? std::atoi(argv[2]) : 2000;
     std::printf(
         "magnifier, size %.0f (largest lens), %d s; memory before / at the end of the "
-        "moves / after the end (private bytes)\n",
+        "moves / after the end (working set)\n",
         kLargestLens, seconds);
     const Result perFrame = Run(false, seconds, movesPerSecond);
     Print("one move per frame", perFrame);

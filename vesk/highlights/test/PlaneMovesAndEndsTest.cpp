@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -231,7 +232,8 @@ TEST_P(PlaneMovesAndEndsTest, End_ThousandsOfMovesQueued_WorkerLeavesItsLoopWith
     ASSERT_NE(shown.window, nullptr);
     // Moves posted straight to the window (as any process may) queue up
     // whatever the plane does with its own; the remote's moves follow.
-    const int storm = driver->StormSize() / 2;
+    // Enough for several seconds of work when each move is one message.
+    const int storm = std::min(driver->StormSize(), 20000) / 2;
     for (int i = 0; i < storm; ++i) {
         PostMessageW(shown.window, driver->MoveMessage(), DeltaToParam(i % 2 == 0 ? 1 : -1), 0);
     }

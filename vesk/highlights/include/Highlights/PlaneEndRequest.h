@@ -27,9 +27,10 @@ public:
     PlaneEndRequest& operator=(const PlaneEndRequest&) = delete;
 
     // Main thread: the worker of the start with ticket (and of any earlier
-    // start) is to end. False when the worker cannot be woken: then it sees
-    // the mark only at its next message.
-    bool Request(std::uint64_t ticket);
+    // start) is to end. When the event cannot wake it, wakeMessage posted to
+    // window does (the worker then sees the mark before that message); a
+    // failure of that post is logged.
+    void Request(std::uint64_t ticket, HWND window, UINT wakeMessage);
     // Worker: whether the start with ticket is to end.
     bool IsRequested(std::uint64_t ticket) const;
 

@@ -160,16 +160,7 @@ bool MagnifierPlane::UpdatePositionDelta(bool, int dx, int dy) {
     if (dy > kMaxMoveDy) {
         return true;
     }
-    if (!mMoves.Add(dx, dy)) {
-        return true;  // goes with the move message already pending
-    }
-    // The message carries nothing: the worker takes the sum.
-    if (PostPlaneMessage(window, WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, 0, 0)) {
-        return true;
-    }
-    // The sum stays for the next move's post or for the end.
-    mMoves.PostFailed();
-    return false;
+    return PostPlaneMove(mMoves, window, WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, dx, dy) != FALSE;
 }
 
 void MagnifierPlane::SetSize(double sizePercent) {
@@ -187,15 +178,8 @@ void MagnifierPlane::SetSize(double sizePercent) {
 }
 
 void MagnifierPlane::DestroySync() {
-    if (mLastTicket != 0 && !mEndRequest.Request(mLastTicket)) {
-        // The worker could not be woken: a message wakes it to see the
-        // request.
-        const HWND window = mWindow.load();
-        if (mActive.load() && window != nullptr &&
-            !PostPlaneMessage(window, WM_MAGNIFIER_SHUTDOWN_EVENT, 0, 0)) {
-            LogError(__LINE__, "Highlights::MagnifierPlane::DestroySync",
-                     "PostMessageW failed, error " + std::to_string(GetLastError()));
-        }
+    if (mLastTicket != 0) {
+        mEndRequest.Request(mLastTicket, mWindow.load(), WM_MAGNIFIER_SHUTDOWN_EVENT);
     }
     mHandshake.WaitUntil(kEndWait, [this] { return !mActive.load(); });
 }
@@ -545,12 +529,14 @@ void CALLBACK MagnifierPlane::RedrawTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 void MagnifierPlane::Paint() {
+    // Before BeginPaint: the position step moves and invalidates the window,
+    // and BeginPaint then takes that invalid area with this paint.
+    SettlePosition();
     const HWND window = mWindow.load();
     PaintScope painting(window);
     const HDC paintDc = painting.dc;
     {
         MemoryDc memory(paintDc);
-        SettlePosition();
         ApplyRequestedSize();
         if (mGeneration != mGenerationDrawn) {
             mGenerationDrawn = mGeneration;

@@ -127,29 +127,12 @@ BOOL OverlayPlane::PostMove(int dx, int dy) {
         // PostMessageW without a window would post to this thread's queue.
         return FALSE;
     }
-    if (!mMoves.Add(dx, dy)) {
-        return TRUE;  // goes with the move message already pending
-    }
-    // The message carries nothing: the worker takes the sum.
-    if (PostPlaneMessage(window, *mTraits.moveMessage, 0, 0)) {
-        return TRUE;
-    }
-    // The sum stays for the next move's post or for the end.
-    mMoves.PostFailed();
-    return FALSE;
+    return PostPlaneMove(mMoves, window, *mTraits.moveMessage, dx, dy);
 }
 
 void OverlayPlane::EndSync() {
-    if (mLastTicket != 0 && !mEndRequest.Request(mLastTicket)) {
-        // The worker could not be woken: a message wakes it to see the
-        // request.
-        const HWND window = mWindow;
-        if (mActive && window != nullptr &&
-            !PostPlaneMessage(window, *mTraits.shutdownMessage, 0, 0)) {
-            const DWORD error = GetLastError();
-            spdlog::error("Highlights::OverlayPlane::EndSync: PostMessageW failed, error {}",
-                          error);
-        }
+    if (mLastTicket != 0) {
+        mEndRequest.Request(mLastTicket, mWindow, *mTraits.shutdownMessage);
     }
     mHandshake.WaitUntil(kEndWait, [this] { return !mActive; });
 }

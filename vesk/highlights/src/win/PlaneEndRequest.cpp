@@ -1,4 +1,5 @@
 #include <Highlights/PlaneEndRequest.h>
+#include <Highlights/PlanePost.h>
 
 #include <spdlog/spdlog.h>
 
@@ -19,19 +20,21 @@ PlaneEndRequest::~PlaneEndRequest() {
     }
 }
 
-bool PlaneEndRequest::Request(std::uint64_t ticket) {
+void PlaneEndRequest::Request(std::uint64_t ticket, HWND window, UINT wakeMessage) {
     std::uint64_t current = mEndTicket.load();
     while (current < ticket && !mEndTicket.compare_exchange_weak(current, ticket)) {
     }
-    if (mEvent == nullptr) {
-        return false;
-    }
-    if (!SetEvent(mEvent)) {
+    if (mEvent != nullptr) {
+        if (SetEvent(mEvent)) {
+            return;
+        }
         const DWORD error = GetLastError();
         spdlog::error("Highlights::PlaneEndRequest::Request: SetEvent failed, error {}", error);
-        return false;
     }
-    return true;
+    if (window != nullptr && !PostPlaneMessage(window, wakeMessage, 0, 0)) {
+        const DWORD error = GetLastError();
+        spdlog::error("Highlights::PlaneEndRequest::Request: PostMessageW failed, error {}", error);
+    }
 }
 
 bool PlaneEndRequest::IsRequested(std::uint64_t ticket) const {
