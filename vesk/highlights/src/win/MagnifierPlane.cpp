@@ -626,6 +626,12 @@ void MagnifierPlane::Shutdown(HWND window) {
 
 void MagnifierPlane::EndSteps() {
     mEndStepsDone = true;
+    if (mPositionPending && ScreenIndexFromPoint(mCenter, mDisplays) == -1) {
+        // Moves taken since the last frame: the point stored is on the
+        // screens all the same (the window itself is going).
+        mCenter = NearestPointOnScreens(mCenter, mDisplays);
+    }
+    mPositionPending = false;
     HighlightPosition::Instance().SetPoint(mCenter);
     mCaptureBitmap.reset();
     mCapture.Release();
