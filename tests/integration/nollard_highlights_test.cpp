@@ -213,6 +213,20 @@ bool Shows(const ScreenShot& shot, const Expected& e) {
            std::abs(int(GetBValue(seen)) - int(GetBValue(wanted))) <= e.tolerance;
 }
 
+// Waits until the screen shows what done() looks for; whether it did.
+bool WaitForScreen(const std::function<bool(const ScreenShot&)>& done, DWORD timeoutMs = 10000) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (done(ScreenShot())) {
+            return true;
+        }
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
 // Waits until the screen shows every expected colour; then checks each, so
 // that a failure names the point.
 void ExpectScreen(const std::vector<Expected>& expected, const char* what,
@@ -552,8 +566,17 @@ TEST_F(NollardHighlightsScreen, Annotation_TransparentButTheStrokeInThePenColour
     // three moves of 100 to the right it runs from x + 100 to x + 200. Wine's
     // Direct2D stops a piece short of its end: its first part is checked. The
     // stroke is 2 pixels wide, over rows y - 1 and y.
+    // Moves sent while the plane still has one pending add up into one
+    // segment, so each waits until the pen icon shows at its point (its dark
+    // body crosses the point 7 pixels right of and above the pen).
     for (int move = 0; move < 3; ++move) {
         Send(kHighlightMove, 100, 0);
+        const POINT body{centre.x + 100 * (move + 1) + 7, centre.y - 7};
+        EXPECT_TRUE(WaitForScreen([&](const ScreenShot& shot) {
+            const COLORREF seen = shot.At(body.x, body.y);
+            return seen != CLR_INVALID && seen != kBackdrop;
+        })) << "no pen icon after move "
+            << move + 1;
     }
     const std::vector<Expected> stroke = {{centre.x + 130, centre.y, RGB(255, 0, 0)},
                                           {centre.x + 130, centre.y - 1, RGB(255, 0, 0)},

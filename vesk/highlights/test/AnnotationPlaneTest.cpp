@@ -136,9 +136,13 @@ class AnnotationPenColourTest : public AnnotationPlaneTest,
 TEST_P(AnnotationPenColourTest, Strokes_AfterReset_DrawnInThePenColourThroughAllButTheNewest) {
     Start(GetParam().penColour);
     ASSERT_TRUE(plane->ResetCoordinates());
+    // Each move is taken by the worker before the next is sent: moves sent
+    // while one is pending add up into one segment.
     ASSERT_TRUE(plane->UpdatePositionDelta(false, 100, 0));  // 200, 100
-    ASSERT_TRUE(plane->UpdatePositionDelta(false, 0, 50));   // 200, 150
-    ASSERT_TRUE(plane->UpdatePositionDelta(false, 50, 0));   // 250, 150
+    ASSERT_TRUE(State());
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 0, 50));  // 200, 150
+    ASSERT_TRUE(State());
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 50, 0));  // 250, 150
     const auto s = Painted();
     EXPECT_EQ(s.penPoint.x, 250);
     EXPECT_EQ(s.penPoint.y, 150);

@@ -47,6 +47,28 @@ TEST(AnnotationStrokesTest, Move_PastTheEdges_ClampsToTheClientRectangle) {
     }
 }
 
+TEST(AnnotationStrokesTest, Move_PenPinnedAtAnEdge_AddsNoSegment) {
+    AnnotationStrokes strokes;
+    PenPoint pen = strokes.Move({1900, 500}, 30, 0, 1920, 1080);  // reaches the right edge
+    ASSERT_EQ(strokes.Current().size(), 1u);
+    for (int i = 0; i < 1000; ++i) {
+        pen = strokes.Move(pen, 10, 0, 1920, 1080);  // pushes against it
+    }
+    EXPECT_EQ(pen.x, 1920);
+    EXPECT_EQ(strokes.Current().size(), 1u) << "a pinned pen grew the stroke";
+    pen = strokes.Move(pen, 0, 0, 1920, 1080);
+    EXPECT_EQ(strokes.Current().size(), 1u) << "a move of nothing grew the stroke";
+    // Leaving the edge records again, from the point where the stroke ended.
+    pen = strokes.Move(pen, -20, 10, 1920, 1080);
+    ASSERT_EQ(strokes.Current().size(), 2u);
+    ExpectSegment(strokes.Current()[1], 1920, 500, 1900, 510);
+    // After a reset the new stroke's zero-length start stays its only segment
+    // until the pen moves.
+    strokes.StartStroke(pen);
+    strokes.Move(pen, 0, 0, 1920, 1080);
+    EXPECT_EQ(strokes.Current().size(), 1u);
+}
+
 TEST(AnnotationStrokesTest, StartStroke_ClosesTheCurrentOneEvenWhenEmpty) {
     AnnotationStrokes strokes;
     strokes.StartStroke({5, 6});

@@ -45,7 +45,9 @@ public:
     }
     void Destroy() {
         Record("DestroySync");
-        mActive = false;
+        if (!mOutlivesItsEnd) {
+            mActive = false;
+        }
     }
     void Move(bool flag, int dx, int dy) {
         Record("Move " + std::to_string(flag) + " " + std::to_string(dx) + " " +
@@ -56,6 +58,8 @@ public:
     std::string mName;
     bool mActive = false;
     bool mFailToShow = false;
+    // Its worker does not end within DestroySync's wait: it still shows.
+    bool mOutlivesItsEnd = false;
     DisplaysPtr mLastDisplays;
 };
 
@@ -238,6 +242,17 @@ Op EndedByItself(std::weak_ptr<Fake> Bench::*slot) {
     return [=](Bench& b) {
         if (auto plane = (b.*slot).lock()) {
             plane->mActive = false;
+        }
+    };
+}
+
+// The plane's worker does not end within DestroySync's wait (on), or ends
+// as asked again (off).
+template <class Fake>
+Op OutlivesItsEnd(std::weak_ptr<Fake> Bench::*slot, bool on) {
+    return [=](Bench& b) {
+        if (auto plane = (b.*slot).lock()) {
+            plane->mOutlivesItsEnd = on;
         }
     };
 }
@@ -482,6 +497,35 @@ const Case kCases[] = {
      {ResetAnnotation()},
      {"annotation ResetCoordinates"},
      F::PointerDot},
+    // A plane still on screen after its end: its feature stays current and
+    // the controller keeps the plane for the next end.
+    {"Destroy_PlaneStillShowsAfterItsEnd_FeatureAndPlaneKept",
+     {Magnifier(), OutlivesItsEnd(&Bench::magnifier, true)},
+     {Destroy(), DestroyKeep()},
+     {"magnifier DestroySync", "magnifier DestroySync"},
+     F::Magnifier},
+    {"StopUnfrozen_PlaneStillShowsAfterItsEnd_FeatureKept",
+     {Freeze(false), Rectangle(), OutlivesItsEnd(&Bench::rectangle, true)},
+     {Stop()},
+     {"rectangle DestroySync"},
+     F::Rectangle},
+    {"StartOther_RunningPlaneStillShowsAfterItsEnd_StartsNothing",
+     {Vignette(), OutlivesItsEnd(&Bench::vignette, true)},
+     {Magnifier()},
+     {"vignette DestroySync"},
+     F::Vignette},
+    {"Destroy_DotEndedAnnotationStillShows_DotReleasedFeatureKept",
+     {Annotation(), Dot(), OutlivesItsEnd(&Bench::annotation, true)},
+     {Destroy()},
+     {"magnifier DestroySync", "magnifier release", "annotation DestroySync"},
+     F::PointerDot},
+    {"Destroy_AfterALateEnd_EndsAndReleasesThePlane",
+     {Magnifier(), OutlivesItsEnd(&Bench::magnifier, true), Destroy(),
+      OutlivesItsEnd(&Bench::magnifier, false)},
+     {Destroy(), Magnifier()},
+     {"magnifier DestroySync", "magnifier release", "magnifier make", "refresh",
+      "magnifier ShowSync 3 255 round=1 timed=0"},
+     F::Magnifier},
     {"ResetAnnotationEnded_Nothing",
      {Annotation(), EndedByItself(&Bench::annotation)},
      {ResetAnnotation()},

@@ -73,7 +73,7 @@ protected:
     bool HandlePlaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void OnFadeTimer(std::int64_t now) override;
     void Paint() override;
-    void EndWindow() override;
+    void EndSteps() override;
     COLORREF ColorKey() const override { return 0; }
     void OnWorkerFailure(WorkerFailure failure) override;
     void OnWindowCreated() override;

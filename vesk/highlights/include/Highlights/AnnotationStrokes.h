@@ -65,7 +65,9 @@ public:
     // Moves the pen by (dx, dy) and keeps it inside the client rectangle
     // 0 ... right, 0 ... bottom (both edges allowed); records the segment
     // from the last recorded point (a zero-length one when the stroke is
-    // empty) to the new pen point. Returns the new pen point.
+    // empty) to the new pen point; nothing when the stroke is not empty and
+    // the new pen point is its last recorded point. Returns the new pen
+    // point.
     PenPoint Move(PenPoint pen, int32_t dx, int32_t dy, int32_t right, int32_t bottom);
 
     // Closes the current stroke, also an empty one, and starts a new one

@@ -44,14 +44,19 @@ public:
 private:
     enum class EndWith { destroy, destroyKeepAnnotation };
     // The start steps up to the plane's creation; false when the request
-    // ends there (the feature is already current, or only a blank screen
-    // was ended).
+    // ends there (the feature is already current, only a blank screen was
+    // ended, or the running feature's plane did not end and still shows).
     template <class Plane, class Factory>
     bool PrepareStart(DisplaysPtr displays, HighlightFeature feature, EndWith endWith,
                       bool blankScreenEndsOnly, std::shared_ptr<Plane>& member,
                       const Factory& factory);
     // The last start steps before the plane's ShowSync.
     void EnterFeature(HighlightFeature feature);
+    // The destroy operations; false when a plane did not end in time and
+    // still shows: its feature then stays current and the controller keeps
+    // the plane, so the next end request ends it.
+    bool EndCurrentFeature();
+    bool EndCurrentFeatureKeepAnnotation();
     // The annotation plane exists and shows.
     bool AnnotationActive();
 

@@ -9,7 +9,11 @@
 //
 // The main thread calls the operations; a detached worker thread owns the
 // window, the capture and every buffer, and is reached only by posting
-// messages to its window. The pixel work itself is MagnifierLens.
+// messages to its window. Moves are added up while one move message is
+// pending (MoveAccumulator); the worker moves the centre when it takes them
+// and places the window once per frame, when it paints. The end is a request
+// the worker tests before each message (PlaneEndRequest), so nothing queued
+// delays it. The pixel work itself is MagnifierLens.
 
 #include <windows.h>
 
@@ -23,6 +27,8 @@
 #include <GraphicUtils/ImageBitsRef.h>
 #include <Highlights/MagnifierLens.h>
 #include <Highlights/MagnifyingPlaneApi.h>
+#include <Highlights/MoveAccumulator.h>
+#include <Highlights/PlaneEndRequest.h>
 #include <Highlights/PlaneMessages.h>
 #include <Highlights/ScreenGeometry.h>
 #include <Highlights/WorkerHandshake.h>
@@ -45,7 +51,10 @@ public:
     // whether or not the plane shows; starts the worker when it does not and
     // waits up to 2 seconds for its window. Whether the plane shows.
     bool ShowSync(DisplaysPtr displays, double sizePercent, unsigned colour) override;
-    // Posts the move; the result of posting it.
+    // Adds the move to the pending sum (a move whose dy is above 1000 is
+    // dropped whole) and posts the move message when none is pending; false
+    // without a window or when that post failed (the move then goes with the
+    // next one).
     bool UpdatePositionDelta(bool ignored, int dx, int dy) override;
     // A new lens size in percent of the monitor's smaller side: kept for the
     // worker, which applies it when it paints the invalidated window next.
@@ -60,6 +69,9 @@ public:
     // What the tests read of a running lens, gathered on the worker.
     struct StateForTesting {
         POINT center{};
+        // The centre of the last frame drawn, and how many were drawn.
+        POINT drawnCenter{};
+        int paintCount = 0;
         RECT windowRect{};
         int diameter = 0;
         int workSize = 0;
@@ -68,14 +80,16 @@ public:
         bool buffersReady = false;
         bool generationDrawn = false;
         RECT captureRect{};
+        HBITMAP captureBitmap = nullptr;
         int captureWidth = 0;
         int captureHeight = 0;
         // The lens bitmap as last rendered (rows bottom-up).
         int lensSize = 0;
         std::vector<uint32_t> lensPixels;
     };
-    // False when no window answers within 5 seconds.
-    bool QueryStateForTesting(StateForTesting& state);
+    // False when no window answers within 5 seconds. Without the lens
+    // pixels the query is light enough to poll a running lens.
+    bool QueryStateForTesting(StateForTesting& state, bool withLensPixels = true);
     // From now on the lens bitmap cannot be made (as when memory runs out),
     // or can again.
     static void SetLensBitmapFailsForTesting(bool fails);
@@ -103,12 +117,17 @@ private:
     void Paint();
     void BuildBuffers();
     void ApplySize(double sizePercent);
-    void Move(int dx, int dy);
+    void HandleMove(WPARAM wParam, LPARAM lParam);
+    void MoveBy(int dx, int dy);
+    // The position step for the moves taken since the last one.
+    void SettlePosition();
+    void EndOnRequest();
     void Shutdown(HWND window);
+    void EndSteps();
     void StopRedrawTimer();
     void ApplyRequestedSize();
 #ifdef VESK_HIGHLIGHTS_TESTING
-    void FillStateForTesting(StateForTesting& state) const;
+    void FillStateForTesting(StateForTesting& state, bool withLensPixels);
 #endif
 
     // Main thread and worker.
@@ -116,11 +135,21 @@ private:
     std::atomic<HWND> mWindow{nullptr};
     std::atomic<unsigned> mColor{0};
     WorkerHandshake mHandshake;
+    MoveAccumulator mMoves;
+    PlaneEndRequest mEndRequest;
+    // Main thread: the ticket of the last start, the one an end ends.
+    std::uint64_t mLastTicket = 0;
     // SetSize's size until the worker takes it.
     std::mutex mRequestedSizeMutex;
     std::optional<double> mRequestedSize;
 
     // Worker only, while it runs.
+    std::uint64_t mRunTicket = 0;
+    // Moves taken that the window does not follow yet.
+    bool mPositionPending = false;
+    bool mEndStepsDone = true;
+    POINT mDrawnCenter{};
+    int mPaintCount = 0;
     UINT_PTR mTimerId = 0;
     POINT mCenter{};
     POINT mCaptureOrigin{};

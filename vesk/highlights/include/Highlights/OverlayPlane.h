@@ -19,17 +19,23 @@
 //     class is unregistered, the plane becomes inactive and DestroySync's wait
 //     is answered. The worker holds a strong reference to the plane for its
 //     whole run.
-//   UpdatePositionDelta -> PostMove(dx, dy): posts the plane's move message.
-//   DestroySync -> EndSync(): posts the Shutdown message when the window is
-//     up and waits up to 5 seconds for the worker's end.
+//   UpdatePositionDelta -> PostMove(dx, dy): adds the move to the pending
+//     sum (MoveAccumulator) and posts the plane's move message only when
+//     none is pending; the worker takes the whole sum with that message.
+//   DestroySync -> EndSync(): asks the worker of the last start to end
+//     (PlaneEndRequest: tested before each message, so nothing queued
+//     delays it) and waits up to 5 seconds for the worker's end. The worker
+//     applies the moves still pending, then ends the window.
 //
 // Window procedure: register the class with OverlayWindowProc<Plane>; it
 // finds the plane through PlaneInstance<Plane>::Current() for each message and
 // answers the common messages: WM_ERASEBKGND 1; the move message ApplyMove
 // (zero delta while the fade runs); WM_PAINT Paint(); the UpdatePosition
 // message 0; Shutdown, WM_KEYDOWN and WM_MOUSEMOVE EndWindow(); WM_TIMER id 1
-// in phase 1 OnFadeTimer(now); WM_DESTROY PostQuitMessage. HandlePlaneMessage
-// sees every message first and may take it.
+// in phase 1 OnFadeTimer(now); WM_DESTROY EndSteps() (once per window,
+// whatever ends it: also WM_CLOSE, Alt+F4 or WM_QUIT to the worker) and
+// PostQuitMessage. HandlePlaneMessage sees every message first (after the
+// end steps of WM_DESTROY) and may take it.
 //
 // Threads: everything below marked "worker" runs on the plane's worker
 // thread only; the main thread reaches the worker by posting messages or
@@ -48,8 +54,8 @@
 // Planes that draw and end differently override Paint (their own paint;
 // CreateBackBuffer, UpdateDirtyRect and mHiddenD3DDevice are there to use),
 // OnFadeTimer (e.g. just end phase 1: mFadePhase = 2, KillFadeTimer,
-// InvalidateWindow), EndWindow (KillFadeTimer, DeleteBackBuffer, then
-// DestroyWindow(mWindow)), and take extra messages -- WM_CREATE (it arrives
+// InvalidateWindow), EndSteps (KillFadeTimer, DeleteBackBuffer; the window
+// is destroyed by the caller), and take extra messages -- WM_CREATE (it arrives
 // inside CreateWindowExW, before mWindow is set; -1 fails the start),
 // WM_DESTROY (call PostQuitMessage(0) too), their own registered messages --
 // in HandlePlaneMessage. OnWorkerFailure, OnWindowCreated and
@@ -68,6 +74,8 @@
 #include <vector>
 
 #include <Highlights/HiddenD3DDevice.h>
+#include <Highlights/MoveAccumulator.h>
+#include <Highlights/PlaneEndRequest.h>
 #include <Highlights/PlaneInstance.h>
 #include <Highlights/ScreenGeometry.h>
 #include <Highlights/WorkerHandshake.h>
@@ -126,6 +134,7 @@ public:
         // yet: without one, every change made before has been painted.
         bool paintPending = false;
         bool fullRedraw = false;
+        HBITMAP backBuffer = nullptr;
         int bufferWidth = 0;
         int bufferHeight = 0;
         std::vector<std::uint32_t> pixels;  // the back buffer, rows bottom-up
@@ -140,7 +149,8 @@ protected:
     // arguments travel in it). Raises std::system_error when no thread can
     // be made.
     bool Show(DisplaysPtr displays, std::function<void(POINT)> planeStart);
-    // UpdatePositionDelta: FALSE without a window.
+    // UpdatePositionDelta: FALSE without a window or when the post failed
+    // (the move then goes with the next one).
     BOOL PostMove(int dx, int dy);
     // DestroySync.
     void EndSync();
@@ -163,10 +173,13 @@ protected:
     // WM_PAINT: by default the common paint with DrawBackBuffer and the
     // layered update with ColorKey().
     virtual void Paint();
-    // Shutdown message, WM_KEYDOWN, WM_MOUSEMOVE: by default stores the
-    // highlight point, stops the timer, drops the back buffer and destroys
-    // the window.
+    // Shutdown message, WM_KEYDOWN, WM_MOUSEMOVE and the end request: the
+    // end steps, then DestroyWindow.
     virtual void EndWindow();
+    // What ending a window does, run once per window from EndWindow or from
+    // WM_DESTROY, whichever comes first: by default stores the highlight
+    // point, stops the timer and drops the back buffer.
+    virtual void EndSteps();
     virtual COLORREF ColorKey() const { return 0xFFFFFF; }
     // Failures of the worker's start and end (the vignette and rectangle log
     // nothing).
@@ -235,9 +248,21 @@ private:
     void RunQueuedTasks();
     void DropQueuedTasks();
     void CommonPaint();
-    void CommonEndWindow();
+    void RunEndSteps();
+    // The move message: the pending sum plus the message's own delta, zero
+    // while the fade runs.
+    void HandleMove(WPARAM wParam, LPARAM lParam);
+    // The end request: the moves sent before it still count.
+    void EndOnRequest();
 
     WorkerHandshake mHandshake;
+    MoveAccumulator mMoves;
+    PlaneEndRequest mEndRequest;
+    // Main thread: the ticket of the last start, the one an end ends.
+    std::uint64_t mLastTicket = 0;
+    // Worker: the ticket of its start; whether its window's end steps ran.
+    std::uint64_t mRunTicket = 0;
+    bool mEndStepsDone = true;
     std::mutex mTaskMutex;
     std::vector<std::function<void()>> mTasks;
 };

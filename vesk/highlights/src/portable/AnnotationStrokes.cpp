@@ -88,6 +88,12 @@ PenPoint AnnotationStrokes::Move(PenPoint pen, int32_t dx, int32_t dy, int32_t r
     const float endX = static_cast<float>(moved.x);
     const float endY = static_cast<float>(moved.y);
     const bool empty = mCurrentStroke.empty();
+    if (!empty && moved.x == mLastPoint.x && moved.y == mLastPoint.y) {
+        // The pen stays where the stroke ends (pinned at an edge, or a move
+        // of nothing): a segment would add nothing to the picture but
+        // memory and drawing time to every paint.
+        return moved;
+    }
     const float startX = empty ? endX : static_cast<float>(mLastPoint.x);
     const float startY = empty ? endY : static_cast<float>(mLastPoint.y);
     mCurrentStroke.push_back({startX, startY, endX, endY});

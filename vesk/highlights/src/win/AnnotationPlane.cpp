@@ -336,7 +336,7 @@ void AnnotationPlane::AdjustPositionAndSizeAccordingToScreens() {
     }
 }
 
-void AnnotationPlane::EndWindow() {
+void AnnotationPlane::EndSteps() {
     // After a reset the pen point is not handed on as the next start point.
     if (mStrokes.Closed().empty()) {
         HighlightPosition::Instance().SetPoint(ClientToScreenPoint(mPenPoint));
@@ -356,7 +356,6 @@ void AnnotationPlane::EndWindow() {
     LogDebug(__LINE__, name.c_str(),
              utils::string::format("%s:  AnnotationPlane ::DestroyWindow %x", name.c_str(),
                                    static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window))));
-    DestroyWindow(window);
 }
 
 void AnnotationPlane::CreateResources() {

@@ -42,13 +42,21 @@ bool Shows(const std::shared_ptr<Plane>& plane) {
     return plane && plane->IsActive();
 }
 
-// The plane's DestroySync, then the controller lets go of it.
+// The plane's DestroySync, then the controller lets go of it. A plane whose
+// worker did not end in time still shows: the controller keeps it (false),
+// since the plane object would otherwise be reused by the next start while
+// its old window is still up.
 template <class Plane>
-void DestroyAndRelease(std::shared_ptr<Plane>& plane) {
-    if (plane) {
-        plane->DestroySync();
-        plane.reset();
+bool DestroyAndRelease(std::shared_ptr<Plane>& plane) {
+    if (!plane) {
+        return true;
     }
+    plane->DestroySync();
+    if (plane->IsActive()) {
+        return false;
+    }
+    plane.reset();
+    return true;
 }
 
 }  // namespace
@@ -74,11 +82,11 @@ bool HighlightsControllerImpl::PrepareStart(DisplaysPtr displays, HighlightFeatu
     if (previous == feature) {
         return false;
     }
-    if (endWith == EndWith::destroy) {
-        DestroyCurrentFeature();
-    } else {
-        // Leaves an annotation showing beside the new feature.
-        DestroyCurrentFeatureKeepAnnotation();
+    // Keeping the annotation leaves it showing beside the new feature.
+    const bool ended =
+        endWith == EndWith::destroy ? EndCurrentFeature() : EndCurrentFeatureKeepAnnotation();
+    if (!ended) {
+        return false;
     }
     // The suite ends a blank screen by asking for the next feature; that
     // request only ends it.
@@ -180,38 +188,36 @@ void HighlightsControllerImpl::StopCurrentFeature() {
     const bool frozen = mHighlightFreezeFlag;
     switch (mCurrentFeature) {
         case HighlightFeature::Vignette:
-            if (!frozen) {
-                DestroyAndRelease(mVignettePlane);
+            if (!frozen && DestroyAndRelease(mVignettePlane)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         case HighlightFeature::Magnifier:
         case HighlightFeature::PointerDot:
-            if (!frozen) {
-                DestroyAndRelease(mMagnifierPlane);
+            if (!frozen && DestroyAndRelease(mMagnifierPlane)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         // The blank screen and the cursor hide or take the pointer: a stop
         // always ends them.
         case HighlightFeature::BlankScreen:
-            DestroyAndRelease(mVignettePlane);
-            mCurrentFeature = HighlightFeature::None;
+            if (DestroyAndRelease(mVignettePlane)) {
+                mCurrentFeature = HighlightFeature::None;
+            }
             break;
         case HighlightFeature::Cursor:
-            DestroyAndRelease(mCursorPlane);
-            mCurrentFeature = HighlightFeature::None;
+            if (DestroyAndRelease(mCursorPlane)) {
+                mCurrentFeature = HighlightFeature::None;
+            }
             break;
         case HighlightFeature::Rectangle:
-            if (!frozen) {
-                DestroyAndRelease(mRectanglePlane);
+            if (!frozen && DestroyAndRelease(mRectanglePlane)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         case HighlightFeature::Annotation:
             ResetAnnotationPenIcon();
-            if (!frozen) {
-                DestroyAndRelease(mAnnotationPlane);
+            if (!frozen && DestroyAndRelease(mAnnotationPlane)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
@@ -221,68 +227,81 @@ void HighlightsControllerImpl::StopCurrentFeature() {
 }
 
 void HighlightsControllerImpl::DestroyCurrentFeature() {
+    EndCurrentFeature();
+}
+
+void HighlightsControllerImpl::DestroyCurrentFeatureKeepAnnotation() {
+    EndCurrentFeatureKeepAnnotation();
+}
+
+bool HighlightsControllerImpl::EndCurrentFeature() {
+    bool ended = true;
     switch (mCurrentFeature) {
         case HighlightFeature::None:
             // An annotation left behind by a pointer dot or a cursor.
             if (AnnotationActive()) {
                 mAnnotationPlane->ResetCoordinates();
-                DestroyAndRelease(mAnnotationPlane);
+                ended = DestroyAndRelease(mAnnotationPlane);
             }
             break;
         case HighlightFeature::Vignette:
         case HighlightFeature::BlankScreen:
-            DestroyAndRelease(mVignettePlane);
+            ended = DestroyAndRelease(mVignettePlane);
             break;
         case HighlightFeature::Magnifier:
-            DestroyAndRelease(mMagnifierPlane);
+            ended = DestroyAndRelease(mMagnifierPlane);
             break;
         case HighlightFeature::PointerDot:
-            DestroyAndRelease(mMagnifierPlane);
+            ended = DestroyAndRelease(mMagnifierPlane);
             if (AnnotationActive()) {
-                DestroyAndRelease(mAnnotationPlane);
+                ended = DestroyAndRelease(mAnnotationPlane) && ended;
             }
             break;
         case HighlightFeature::Rectangle:
-            DestroyAndRelease(mRectanglePlane);
+            ended = DestroyAndRelease(mRectanglePlane);
             break;
         case HighlightFeature::Annotation:
-            DestroyAndRelease(mAnnotationPlane);
+            ended = DestroyAndRelease(mAnnotationPlane);
             break;
         // The cursor plane stays as it is: the cursor is left where it is.
         default:
             break;
     }
-    mCurrentFeature = HighlightFeature::None;
+    if (ended) {
+        mCurrentFeature = HighlightFeature::None;
+    }
+    return ended;
 }
 
-void HighlightsControllerImpl::DestroyCurrentFeatureKeepAnnotation() {
+bool HighlightsControllerImpl::EndCurrentFeatureKeepAnnotation() {
+    bool ended = true;
     switch (mCurrentFeature) {
         case HighlightFeature::Vignette:
         case HighlightFeature::BlankScreen:
-            DestroyAndRelease(mVignettePlane);
-            mCurrentFeature = HighlightFeature::None;
+            ended = DestroyAndRelease(mVignettePlane);
             break;
         case HighlightFeature::Magnifier:
-            DestroyAndRelease(mMagnifierPlane);
-            mCurrentFeature = HighlightFeature::None;
+            ended = DestroyAndRelease(mMagnifierPlane);
             break;
         case HighlightFeature::PointerDot:
-            DestroyAndRelease(mMagnifierPlane);
+            ended = DestroyAndRelease(mMagnifierPlane);
             if (AnnotationActive()) {
-                DestroyAndRelease(mAnnotationPlane);
+                ended = DestroyAndRelease(mAnnotationPlane) && ended;
             }
-            mCurrentFeature = HighlightFeature::None;
             break;
         case HighlightFeature::Cursor:
-            mCurrentFeature = HighlightFeature::None;
-            break;
+            break;  // the cursor plane stays as it is
         case HighlightFeature::Rectangle:
-            DestroyAndRelease(mRectanglePlane);
-            mCurrentFeature = HighlightFeature::None;
+            ended = DestroyAndRelease(mRectanglePlane);
             break;
+        // An annotation stays current.
         default:
-            break;
+            return true;
     }
+    if (ended) {
+        mCurrentFeature = HighlightFeature::None;
+    }
+    return ended;
 }
 
 void HighlightsControllerImpl::SetHighlightFreeze(bool freeze) {

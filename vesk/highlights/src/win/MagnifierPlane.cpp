@@ -2,6 +2,7 @@
 
 #include <Highlights/HighlightPosition.h>
 #include <Highlights/PlaneInstance.h>
+#include <Highlights/PlanePost.h>
 #include <utils/string_format.h>
 #include <utils/thread_name.h>
 #include <vesk/util/default_logger_hold.h>
@@ -142,6 +143,7 @@ bool MagnifierPlane::ShowSync(DisplaysPtr displays, double sizePercent, unsigned
         return true;
     }
     const std::uint64_t ticket = mHandshake.ExpectReport();
+    mLastTicket = ticket;
     // Raises the thread library's error to the caller when no thread can be
     // made.
     std::thread worker(MagnifierThreadEntry, shared_from_this(), ticket, std::move(displays),
@@ -154,9 +156,14 @@ bool MagnifierPlane::ShowSync(DisplaysPtr displays, double sizePercent, unsigned
 bool MagnifierPlane::UpdatePositionDelta(bool, int dx, int dy) {
     const HWND window = mWindow.load();
     // Without a window the post would land in the caller's own queue.
-    return window != nullptr &&
-           PostMessageW(window, WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, DeltaToParam(dx),
-                        static_cast<LPARAM>(DeltaToParam(dy))) != FALSE;
+    if (window == nullptr) {
+        return false;
+    }
+    // The rule is the single move's, so it goes before the adding.
+    if (dy > kMaxMoveDy) {
+        return true;
+    }
+    return PostPlaneMove(mMoves, window, WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT, dx, dy) != FALSE;
 }
 
 void MagnifierPlane::SetSize(double sizePercent) {
@@ -174,18 +181,17 @@ void MagnifierPlane::SetSize(double sizePercent) {
 }
 
 void MagnifierPlane::DestroySync() {
-    const HWND window = mWindow.load();
-    if (mActive.load() && IsWindow(window)) {
-        PostMessageW(window, WM_MAGNIFIER_SHUTDOWN_EVENT, 0, 0);
+    if (mLastTicket != 0) {
+        mEndRequest.Request(mLastTicket, mWindow.load(), WM_MAGNIFIER_SHUTDOWN_EVENT);
     }
     mHandshake.WaitUntil(kEndWait, [this] { return !mActive.load(); });
 }
 
 #ifdef VESK_HIGHLIGHTS_TESTING
-bool MagnifierPlane::QueryStateForTesting(StateForTesting& state) {
+bool MagnifierPlane::QueryStateForTesting(StateForTesting& state, bool withLensPixels) {
     DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(mWindow.load(), kQueryStateMessage, 0, 0, SMTO_BLOCK, 5000, &result) ==
-            0 ||
+    if (SendMessageTimeoutW(mWindow.load(), kQueryStateMessage, withLensPixels ? 1 : 0, 0,
+                            SMTO_BLOCK, 5000, &result) == 0 ||
         result != 1) {
         return false;
     }
@@ -219,6 +225,8 @@ void MagnifierPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays, 
     LogDebug(__LINE__, "Highlights::MagnifierPlane::ThreadFunction",
              "Magnifier plane worker thread started");
     utils::set_current_thread_name("Magnifier plane worker");
+    mRunTicket = ticket;
+    mMoves.Clear();
     mActive.store(true);
 
     WNDCLASSEXW windowClass{};
@@ -260,6 +268,8 @@ void MagnifierPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays, 
         return;
     }
     mWindow.store(window);
+    mEndStepsDone = false;
+    mPaintCount = 0;
     const LONG style = GetWindowLongW(window, GWL_EXSTYLE);
     SetWindowLongW(window, GWL_EXSTYLE, (style & ~kEdgeStyles) | static_cast<LONG>(kExtendedStyle));
     SetWindowPos(window, nullptr, bounds.left, bounds.top, 0, 0, kFrameChangedFlags);
@@ -289,8 +299,12 @@ void MagnifierPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays, 
 
     MSG message;
     for (;;) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0 || got == -1) {
+        const PlaneEndRequest::Next next = mEndRequest.WaitForMessage(mRunTicket, message);
+        if (next == PlaneEndRequest::Next::End) {
+            EndOnRequest();
+            break;
+        }
+        if (next == PlaneEndRequest::Next::Quit) {
             break;
         }
         TranslateMessage(&message);
@@ -305,8 +319,10 @@ void MagnifierPlane::EndWorker() {
     // the worker failed or its loop ended without a shutdown.
     const HWND window = mWindow.load();
     if (window != nullptr && IsWindow(window)) {
+        // WM_DESTROY runs the end steps.
         DestroyWindow(window);
     }
+    mMoves.Clear();
     StopRedrawTimer();
     mCaptureBitmap.reset();
     mCapture.Release();
@@ -346,6 +362,7 @@ int MagnifierPlane::DiameterOnMonitor(int index) const {
 }
 
 void MagnifierPlane::PositionStep() {
+    mPositionPending = false;
     const HWND window = mWindow.load();
     if (mDisplays) {
         mDisplays->refresh();
@@ -515,6 +532,9 @@ void CALLBACK MagnifierPlane::RedrawTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 void MagnifierPlane::Paint() {
+    // Before BeginPaint: the position step moves and invalidates the window,
+    // and BeginPaint then takes that invalid area with this paint.
+    SettlePosition();
     const HWND window = mWindow.load();
     PaintScope painting(window);
     const HDC paintDc = painting.dc;
@@ -532,6 +552,8 @@ void MagnifierPlane::Paint() {
         if (mLensWork.Mode() != kLensModeNone && mBuffersReady && memory.dc != nullptr) {
             mLensWork.Render(mCapture, mCaptureOrigin.x, mCaptureRect.bottom, mCenter.x, mCenter.y,
                              mRoundLens.load(), mLens);
+            mDrawnCenter = mCenter;
+            ++mPaintCount;
             Selection selected(memory.dc, mLensBitmap.get());
             POINT destination{mWindowRect.left, mWindowRect.top};
             BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -558,28 +580,75 @@ void MagnifierPlane::ApplySize(double sizePercent) {
     ++mGeneration;
 }
 
-void MagnifierPlane::Move(int dx, int dy) {
-    if (dy > kMaxMoveDy) {
-        return;
+void MagnifierPlane::HandleMove(WPARAM wParam, LPARAM lParam) {
+    const MoveDelta pending = mMoves.Take();
+    int dx = pending.dx;
+    int dy = pending.dy;
+    // A move message posted from elsewhere carries its own delta, under the
+    // single move's rule.
+    const int ownDx = DeltaFromParam(wParam);
+    const int ownDy = DeltaFromParam(static_cast<std::uint64_t>(lParam));
+    if (ownDy <= kMaxMoveDy) {
+        dx = AddDeltas(dx, ownDx);
+        dy = AddDeltas(dy, ownDy);
     }
+    MoveBy(dx, dy);
+}
+
+void MagnifierPlane::MoveBy(int dx, int dy) {
     mCenter.x = AddInSinglePrecision(mCenter.x, dx);
     mCenter.y = AddInSinglePrecision(mCenter.y, dy);
-    PositionStep();
+    // The window follows at the next paint: one position step per frame,
+    // however many moves came in between.
+    mPositionPending = true;
+    RedrawWindow(mWindow.load(), nullptr, nullptr, RDW_INVALIDATE);
+}
+
+void MagnifierPlane::SettlePosition() {
+    if (mPositionPending) {
+        PositionStep();
+    }
+}
+
+void MagnifierPlane::EndOnRequest() {
+    const MoveDelta pending = mMoves.Take();
+    if (pending.dx != 0 || pending.dy != 0) {
+        MoveBy(pending.dx, pending.dy);
+    }
+    const HWND window = mWindow.load();
+    if (window != nullptr && IsWindow(window)) {
+        Shutdown(window);
+    }
 }
 
 void MagnifierPlane::Shutdown(HWND window) {
+    // The point stored is on the screens, as after a move's position step.
+    SettlePosition();
+    DestroyWindow(window);
+}
+
+void MagnifierPlane::EndSteps() {
+    mEndStepsDone = true;
+    if (mPositionPending && ScreenIndexFromPoint(mCenter, mDisplays) == -1) {
+        // Moves taken since the last frame: the point stored is on the
+        // screens all the same (the window itself is going).
+        mCenter = NearestPointOnScreens(mCenter, mDisplays);
+    }
+    mPositionPending = false;
     HighlightPosition::Instance().SetPoint(mCenter);
     mCaptureBitmap.reset();
     mCapture.Release();
     mLensBitmap.reset();
     mLens.Release();
     mBuffersReady = false;
-    DestroyWindow(window);
 }
 
 #ifdef VESK_HIGHLIGHTS_TESTING
-void MagnifierPlane::FillStateForTesting(StateForTesting& state) const {
+void MagnifierPlane::FillStateForTesting(StateForTesting& state, bool withLensPixels) {
+    SettlePosition();
     state.center = mCenter;
+    state.drawnCenter = mDrawnCenter;
+    state.paintCount = mPaintCount;
     state.windowRect = mWindowRect;
     state.diameter = mLensWork.Diameter();
     state.workSize = mLensWork.WorkSize();
@@ -588,11 +657,12 @@ void MagnifierPlane::FillStateForTesting(StateForTesting& state) const {
     state.buffersReady = mBuffersReady;
     state.generationDrawn = mGeneration == mGenerationDrawn;
     state.captureRect = mCaptureRect;
+    state.captureBitmap = mCaptureBitmap.get();
     state.captureWidth = mCapture.width;
     state.captureHeight = mCapture.height;
     state.lensSize = mLens.IsEmpty() ? 0 : mLens.width;
     state.lensPixels.clear();
-    if (!mLens.IsEmpty()) {
+    if (withLensPixels && !mLens.IsEmpty()) {
         state.lensPixels.assign(mLens.pixels,
                                 mLens.pixels + static_cast<size_t>(mLens.width) * mLens.height);
     }
@@ -637,7 +707,7 @@ LRESULT MagnifierPlane::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         return 0;
     }
     if (message == WM_MAGNIFIER_UPDATE_POSITION_DELTA_EVENT) {
-        Move(DeltaFromParam(wParam), DeltaFromParam(static_cast<std::uint64_t>(lParam)));
+        HandleMove(wParam, lParam);
         return 0;
     }
     if (message == WM_MAGNIFIER_SHUTDOWN_EVENT) {
@@ -645,13 +715,18 @@ LRESULT MagnifierPlane::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         return 0;
     }
     if (message == WM_DESTROY) {
+        // Whatever ends the window -- the end request, WM_CLOSE, Alt+F4,
+        // WM_QUIT to the worker -- passes here.
+        if (window == mWindow.load() && !mEndStepsDone) {
+            EndSteps();
+        }
         PostQuitMessage(0);
         return 0;
     }
 #ifdef VESK_HIGHLIGHTS_TESTING
     if (message == kQueryStateMessage) {
         std::lock_guard<std::mutex> lock(mStateForTestingMutex);
-        FillStateForTesting(mStateForTesting);
+        FillStateForTesting(mStateForTesting, wParam != 0);
         return 1;
     }
 #endif

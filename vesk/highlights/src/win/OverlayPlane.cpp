@@ -2,6 +2,7 @@
 
 #include <Highlights/HighlightPosition.h>
 #include <Highlights/PlaneMessages.h>
+#include <Highlights/PlanePost.h>
 #include <utils/thread_name.h>
 #include <vesk/util/sys_displays.h>
 
@@ -95,6 +96,8 @@ OverlayPlane::~OverlayPlane() {
     } catch (...) {
         // A wait that cannot lock its mutex; nothing more to do here.
     }
+    // Left only when the worker ended without its window's end steps.
+    DeleteBackBuffer();
     mHiddenD3DDevice.reset();
     mDisplays.reset();
 }
@@ -106,6 +109,7 @@ bool OverlayPlane::Show(DisplaysPtr displays, std::function<void(POINT)> planeSt
         return true;
     }
     const std::uint64_t ticket = mHandshake.ExpectReport();
+    mLastTicket = ticket;
     // The worker keeps the plane alive for its whole run, also when the
     // controller lets go of it while the worker is still starting.
     std::shared_ptr<OverlayPlane> self = shared_from_this();
@@ -123,14 +127,12 @@ BOOL OverlayPlane::PostMove(int dx, int dy) {
         // PostMessageW without a window would post to this thread's queue.
         return FALSE;
     }
-    return PostMessageW(window, *mTraits.moveMessage, DeltaToParam(dx),
-                        static_cast<LPARAM>(DeltaToParam(dy)));
+    return PostPlaneMove(mMoves, window, *mTraits.moveMessage, dx, dy);
 }
 
 void OverlayPlane::EndSync() {
-    const HWND window = mWindow;
-    if (mActive && window != nullptr && IsWindow(window)) {
-        PostMessageW(window, *mTraits.shutdownMessage, 0, 0);
+    if (mLastTicket != 0) {
+        mEndRequest.Request(mLastTicket, mWindow, *mTraits.shutdownMessage);
     }
     mHandshake.WaitUntil(kEndWait, [this] { return !mActive; });
 }
@@ -177,6 +179,8 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
         spdlog::debug("{}", mTraits.startLog);
         utils::set_current_thread_name(mTraits.threadName);
         HighlightPosition::Instance().SetDisplays(displays);
+        mRunTicket = ticket;
+        mMoves.Clear();
         mHandshake.Update([this] { mActive = true; });
         mDisplays = std::move(displays);
         if (!StartWindow(planeStart)) {
@@ -195,8 +199,12 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
     try {
         const HWND window = mWindow;
         if (window != nullptr && IsWindow(window)) {
-            DestroyWindow(window);  // only after an exception inside the loop
+            // The loop ended without the window's end: WM_QUIT posted to this
+            // thread, or an exception. WM_DESTROY runs the end steps.
+            DestroyWindow(window);
         }
+        DeleteBackBuffer();
+        mMoves.Clear();
         if (!UnregisterClassW(mTraits.className, nullptr)) {
             OnWorkerFailure(WorkerFailure::Unregistration);
         }
@@ -244,6 +252,7 @@ bool OverlayPlane::StartWindow(const std::function<void(POINT)>& planeStart) {
         return false;
     }
     mWindow = window;
+    mEndStepsDone = false;
     OnWindowCreated();
 
     LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
@@ -283,12 +292,37 @@ void OverlayPlane::RunMessageLoop() {
                 OnFadeTimer(Now());
             }
         }
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0 || got == -1) {
+        const PlaneEndRequest::Next next = mEndRequest.WaitForMessage(mRunTicket, message);
+        if (next == PlaneEndRequest::Next::End) {
+            EndOnRequest();
+            return;
+        }
+        if (next == PlaneEndRequest::Next::Quit) {
             return;
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+}
+
+void OverlayPlane::HandleMove(WPARAM wParam, LPARAM lParam) {
+    const MoveDelta pending = mMoves.Take();
+    if (mFadePhase != 2) {
+        ApplyMove(0, 0);
+        return;
+    }
+    ApplyMove(AddDeltas(DeltaFromParam(wParam), pending.dx),
+              AddDeltas(DeltaFromParam(static_cast<std::uint64_t>(lParam)), pending.dy));
+}
+
+void OverlayPlane::EndOnRequest() {
+    const MoveDelta pending = mMoves.Take();
+    if (pending.dx != 0 || pending.dy != 0) {
+        ApplyMove(mFadePhase == 2 ? pending.dx : 0, mFadePhase == 2 ? pending.dy : 0);
+    }
+    const HWND window = mWindow;
+    if (window != nullptr && IsWindow(window)) {
+        EndWindow();
     }
 }
 
@@ -314,6 +348,11 @@ void OverlayPlane::DropQueuedTasks() {
 LRESULT OverlayPlane::DispatchWindowMessage(OverlayPlane* plane, const OverlayPlaneTraits& traits,
                                             HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
+    if (message == WM_DESTROY && plane != nullptr && plane->mWindow == window) {
+        // Whatever ends the window -- the end request, a key, WM_CLOSE,
+        // Alt+F4, WM_QUIT to the worker -- passes here.
+        plane->RunEndSteps();
+    }
     if (plane != nullptr) {
         LRESULT result = 0;
         if (plane->HandlePlaneMessage(message, wParam, lParam, result)) {
@@ -325,9 +364,7 @@ LRESULT OverlayPlane::DispatchWindowMessage(OverlayPlane* plane, const OverlayPl
     }
     if (message == *traits.moveMessage) {
         if (plane != nullptr) {
-            const bool faded = plane->mFadePhase == 2;
-            plane->ApplyMove(faded ? DeltaFromParam(wParam) : 0,
-                             faded ? DeltaFromParam(static_cast<std::uint64_t>(lParam)) : 0);
+            plane->HandleMove(wParam, lParam);
         }
         return 0;
     }
@@ -460,14 +497,22 @@ void OverlayPlane::CommonPaint() {
 }
 
 void OverlayPlane::EndWindow() {
-    CommonEndWindow();
+    RunEndSteps();
+    DestroyWindow(mWindow);
 }
 
-void OverlayPlane::CommonEndWindow() {
+void OverlayPlane::RunEndSteps() {
+    if (mEndStepsDone) {
+        return;
+    }
+    mEndStepsDone = true;
+    EndSteps();
+}
+
+void OverlayPlane::EndSteps() {
     HighlightPosition::Instance().SetPoint(ClientToScreenPoint(HighlightPoint()));
     KillFadeTimer();
     DeleteBackBuffer();
-    DestroyWindow(mWindow);
 }
 
 void OverlayPlane::KillFadeTimer() {
@@ -587,6 +632,7 @@ OverlayPlane::CommonState OverlayPlane::CommonStateOnWorker(bool withPixels) con
     state.paintCount = mPaintCount;
     state.paintPending = mWindow != nullptr && GetUpdateRect(mWindow, nullptr, FALSE) != 0;
     state.fullRedraw = mFullRedraw;
+    state.backBuffer = mBackBuffer;
     if (mBackBuffer != nullptr && mPixels != nullptr) {
         state.bufferWidth = mClientRect.right - mClientRect.left;
         state.bufferHeight = mClientRect.bottom - mClientRect.top;
