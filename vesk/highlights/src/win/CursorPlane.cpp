@@ -1,4 +1,5 @@
 #include <Highlights/CursorPlane.h>
+#include <vesk/util/default_log.h>
 
 #include <Highlights/HighlightPosition.h>
 #include <Highlights/PlaneInstance.h>
@@ -14,7 +15,7 @@ namespace Highlights {
 namespace {
 
 void LogDebug(const std::string& text) {
-    spdlog::debug("{}", text);
+    vesk::util::log_to_default(spdlog::level::debug, {}, text);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <Highlights/HighlightsControllerImpl.h>
+#include <vesk/util/default_log.h>
 
 #include <utils/string_format.h>
 #include <vesk/util/sys_displays.h>
@@ -15,7 +16,7 @@ namespace Highlights {
 namespace {
 
 void LogDebug(const std::string& text) {
-    spdlog::debug("{}", text);
+    vesk::util::log_to_default(spdlog::level::debug, {}, text);
 }
 
 const char* TrueFalse(bool value) {

@@ -1,4 +1,5 @@
 #include <Highlights/OverlayPlane.h>
+#include <vesk/util/default_log.h>
 
 #include <Highlights/HighlightPosition.h>
 #include <Highlights/PlaneMessages.h>
@@ -77,7 +78,8 @@ void OverlayPlane::SetClockForTesting(std::function<std::int64_t()> clock) {
 
 void OverlayPlane::ReportWindowProcedureFailure(const char* what) noexcept {
     try {
-        spdlog::error("Highlights::OverlayWindowProc: {}", what);
+        vesk::util::log_to_default(spdlog::level::err, {},
+                                   std::string("Highlights::OverlayWindowProc: ") + what);
     } catch (...) {
     }
 }
@@ -176,7 +178,7 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
                                   const std::function<void(POINT)>& planeStart) {
     bool reported = false;
     try {
-        spdlog::debug("{}", mTraits.startLog);
+        vesk::util::log_to_default(spdlog::level::debug, {}, mTraits.startLog);
         utils::set_current_thread_name(mTraits.threadName);
         HighlightPosition::Instance().SetDisplays(displays);
         mRunTicket = ticket;
@@ -192,9 +194,12 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
         reported = true;
         RunMessageLoop();
     } catch (const std::exception& error) {
-        spdlog::error("Highlights::OverlayPlane::ThreadFunction: {}", error.what());
+        vesk::util::log_to_default(
+            spdlog::level::err, {},
+            std::string("Highlights::OverlayPlane::ThreadFunction: ") + error.what());
     } catch (...) {
-        spdlog::error("Highlights::OverlayPlane::ThreadFunction: unknown exception");
+        vesk::util::log_to_default(spdlog::level::err, {},
+                                   "Highlights::OverlayPlane::ThreadFunction: unknown exception");
     }
     try {
         const HWND window = mWindow;
@@ -217,7 +222,7 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
             mHandshake.Report(ticket);
         }
         if (mTraits.endLog != nullptr) {
-            spdlog::debug("{}", mTraits.endLog);
+            vesk::util::log_to_default(spdlog::level::debug, {}, mTraits.endLog);
         }
     } catch (...) {
         mActive = false;

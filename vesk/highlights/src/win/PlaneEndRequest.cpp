@@ -1,16 +1,27 @@
 #include <Highlights/PlaneEndRequest.h>
 #include <Highlights/PlanePost.h>
+#include <vesk/util/default_log.h>
 
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <string>
 
 namespace Highlights {
+
+namespace {
+
+void LogError(const std::string& text) {
+    vesk::util::log_to_default(spdlog::level::err, {}, text);
+}
+
+}  // namespace
 
 PlaneEndRequest::PlaneEndRequest() : mEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (mEvent == nullptr) {
         const DWORD error = GetLastError();
-        spdlog::error("Highlights::PlaneEndRequest: CreateEventW failed, error {}", error);
+        LogError("Highlights::PlaneEndRequest: CreateEventW failed, error " +
+                 std::to_string(error));
     }
 }
 
@@ -29,11 +40,13 @@ void PlaneEndRequest::Request(std::uint64_t ticket, HWND window, UINT wakeMessag
             return;
         }
         const DWORD error = GetLastError();
-        spdlog::error("Highlights::PlaneEndRequest::Request: SetEvent failed, error {}", error);
+        LogError("Highlights::PlaneEndRequest::Request: SetEvent failed, error " +
+                 std::to_string(error));
     }
     if (window != nullptr && !PostPlaneMessage(window, wakeMessage, 0, 0)) {
         const DWORD error = GetLastError();
-        spdlog::error("Highlights::PlaneEndRequest::Request: PostMessageW failed, error {}", error);
+        LogError("Highlights::PlaneEndRequest::Request: PostMessageW failed, error " +
+                 std::to_string(error));
     }
 }
 
