@@ -36,13 +36,49 @@ function(nollard_under_tsan result)
   endif()
 endfunction()
 
+# Every test runs through scripts/run-test, which passes a program only when
+# it ran to its end and said so, and exited with code 0: under Wine a program
+# that crashed can exit with code 0.
+set(NOLLARD_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/../scripts/run-test")
+cmake_path(NORMAL_PATH NOLLARD_TEST_RUNNER)
+
+# nollard_add_test(<name> (GTEST | END_LINE <regex>) COMMAND <program> [args...])
+# Registers a test run through the test runner: GTEST for a GoogleTest
+# program (its summary must show that it ran to its end, with no failed
+# test), END_LINE for any other program or script (a line of its output must
+# match the extended regular expression <regex> as a whole). A <program> that
+# is an executable target of this build runs under the crosscompiling
+# emulator, as add_test would run it.
+function(nollard_add_test name)
+  cmake_parse_arguments(ARG "GTEST" "END_LINE" "COMMAND" ${ARGN})
+  if(ARG_GTEST AND NOT DEFINED ARG_END_LINE)
+    set(verdict --gtest)
+  elseif(NOT ARG_GTEST AND ARG_END_LINE)
+    set(verdict --end-line "${ARG_END_LINE}")
+  else()
+    message(FATAL_ERROR "nollard_add_test(${name}): give GTEST or END_LINE <regex>")
+  endif()
+  if(NOT ARG_COMMAND OR ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "nollard_add_test(${name}): give COMMAND <program> [args...] last")
+  endif()
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    get_target_property(type ${program} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(program ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:${program}>")
+    endif()
+  endif()
+  add_test(NAME ${name} COMMAND "${NOLLARD_TEST_RUNNER}" ${verdict} -- ${program} ${ARG_COMMAND})
+endfunction()
+
 # nollard_test(<name> [WINDOWS_ONLY] [NO_THREADS] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# A GoogleTest executable registered as one test; on the Windows preset ctest
-# runs it under Wine through the crosscompiling emulator. Tests link the shared
-# helpers of tests/support (<nollard/testing/...>). NO_THREADS marks a test
-# whose code under test and test code start no thread and share nothing
-# between threads: ThreadSanitizer has nothing to find there, so the TSan
-# preset does not build it (it still runs on the other presets).
+# A GoogleTest executable registered as one test, through the test runner; on
+# the Windows preset it runs under Wine through the crosscompiling emulator.
+# Tests link the shared helpers of tests/support (<nollard/testing/...>).
+# NO_THREADS marks a test whose code under test and test code start no thread
+# and share nothing between threads: ThreadSanitizer has nothing to find
+# there, so the TSan preset does not build it (it still runs on the other
+# presets).
 function(nollard_test name)
   cmake_parse_arguments(ARG "WINDOWS_ONLY;NO_THREADS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ARG_WINDOWS_ONLY AND NOT WIN32)
@@ -62,6 +98,6 @@ function(nollard_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  nollard_add_test(${name} GTEST COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "unit;${ARG_LABELS}")
 endfunction()
