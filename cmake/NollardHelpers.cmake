@@ -1,12 +1,14 @@
 # Helpers shared by the component CMake files.
 
+# The Windows API as our code sees it: Unicode, no min/max macros, Windows 10.
+set(NOLLARD_WIN32_DEFINITIONS UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00
+                              WINVER=0x0A00)
+
 # Warnings and common settings for our own targets (not for third-party code).
 function(nollard_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unknown-pragmas)
   if(WIN32)
-    # Unicode Win32 API and no min/max macros.
-    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
-                                                 _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+    target_compile_definitions(${target} PRIVATE ${NOLLARD_WIN32_DEFINITIONS})
   endif()
 endfunction()
 
@@ -17,7 +19,14 @@ function(nollard_library name)
   if(ARG_WINDOWS_ONLY AND NOT WIN32)
     return()
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
+  # The TSan preset leaves out the tests that start no thread: it builds a
+  # library only for the tests that link it.
+  nollard_under_tsan(under_tsan)
+  if(under_tsan)
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   if(ARG_INCLUDE_DIRS)
     target_include_directories(${name} PUBLIC ${ARG_INCLUDE_DIRS})
   else()
@@ -71,6 +80,21 @@ function(nollard_add_test name)
   add_test(NAME ${name} COMMAND "${NOLLARD_TEST_RUNNER}" ${verdict} -- ${program} ${ARG_COMMAND})
 endfunction()
 
+# nollard_test_code_level(<target>...)
+# Test code in the Windows build is compiled at -O1: the Release build
+# optimises the program and its libraries fully, while the tests themselves
+# (and GoogleTest) need no more and compile much faster so. Mixing levels is
+# safe because every call keeps to the calling convention (-fno-ipa-ra, see
+# the top CMakeLists.txt): whichever unit's copy of an inline function the
+# linker keeps, its callers survive it. The Linux presets are at -O1 already.
+function(nollard_test_code_level)
+  if(WIN32)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -O1)
+    endforeach()
+  endif()
+endfunction()
+
 # nollard_test(<name> [WINDOWS_ONLY] [NO_THREADS] SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 # A GoogleTest executable registered as one test, through the test runner; on
 # the Windows preset it runs under Wine through the crosscompiling emulator.
@@ -95,6 +119,7 @@ function(nollard_test name)
     target_link_libraries(${name} PRIVATE nollard_test_support_win)
   endif()
   nollard_target_defaults(${name})
+  nollard_test_code_level(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
