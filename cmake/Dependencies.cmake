@@ -7,6 +7,7 @@
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)
+nollard_test_code_level(gtest gtest_main gmock gmock_main)
 
 if(WIN32)
   # Stage only these folders: /usr/include itself would pull glibc headers
@@ -19,13 +20,20 @@ if(WIN32)
     file(COPY "/usr/include/${dir}" DESTINATION "${NOLLARD_STAGED_INCLUDE}")
   endforeach()
 
-  add_library(nollard_fmt INTERFACE)
-  target_include_directories(nollard_fmt SYSTEM INTERFACE "${NOLLARD_STAGED_INCLUDE}")
-  target_compile_definitions(nollard_fmt INTERFACE FMT_HEADER_ONLY)
+  # fmt and spdlog are compiled once each, as their own builds do for the
+  # Linux packages: used header-only, every unit that logs would compile
+  # their implementations again (about three times the cost of the unit
+  # itself). Built like our code for Windows, without our warnings.
+  set(_windows_libs "${CMAKE_CURRENT_LIST_DIR}/windows_libs")
+  add_library(nollard_fmt STATIC "${_windows_libs}/fmt_format.cpp")
+  target_include_directories(nollard_fmt SYSTEM PUBLIC "${NOLLARD_STAGED_INCLUDE}")
+  target_compile_definitions(nollard_fmt PRIVATE ${NOLLARD_WIN32_DEFINITIONS})
 
-  add_library(nollard_spdlog INTERFACE)
-  target_link_libraries(nollard_spdlog INTERFACE nollard_fmt)
-  target_compile_definitions(nollard_spdlog INTERFACE SPDLOG_FMT_EXTERNAL)
+  add_library(nollard_spdlog STATIC "${_windows_libs}/spdlog_core.cpp"
+                                    "${_windows_libs}/spdlog_console_sinks.cpp")
+  target_link_libraries(nollard_spdlog PUBLIC nollard_fmt)
+  target_compile_definitions(nollard_spdlog PUBLIC SPDLOG_FMT_EXTERNAL SPDLOG_COMPILED_LIB
+                                            PRIVATE ${NOLLARD_WIN32_DEFINITIONS})
 
   add_library(nollard_json INTERFACE)
   target_include_directories(nollard_json SYSTEM INTERFACE "${NOLLARD_STAGED_INCLUDE}")

@@ -22,6 +22,11 @@ wine_prepare() {
       # would stay held for as long as they live.
       wineboot -i >/dev/null 2>&1 9>&- || true
       wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1 9>&- || true
+      # A program that crashes ends at once, with its backtrace on its error
+      # output, instead of waiting behind Wine's crash dialog on the shared
+      # display until its test times out.
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1 9>&- || true
       wineserver -w 9>&-
       touch "$WINEPREFIX/.nollard-ready"
     fi

@@ -28,3 +28,4 @@ for command in wine wineboot wineserver; do
     exit 1
   fi
 done
+echo "the check failed and named the package wine"

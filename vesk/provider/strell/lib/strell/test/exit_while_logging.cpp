@@ -2,8 +2,8 @@
 // keep working and logging, as they do when this process exits: nothing stops
 // them, and exit destroys the statics meanwhile (the logging library's
 // registry with the default logger, the kit's allocators and random source).
-// It must end cleanly (exit code 0); the sanitizers of the Linux builds see a
-// use of a destroyed object.
+// It must end cleanly (its last line printed, exit code 0); the sanitizers of
+// the Linux builds see a use of a destroyed object.
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +34,17 @@ using namespace std::chrono_literals;
 // drawn and allocated.
 std::atomic<long> linesLogged{0};
 std::atomic<long> alarmsRun{0};
+
+// Made before every static of the default priority, of any unit, so destroyed
+// after all of them: its line is the last the program prints, and shows that
+// exit ran to its end (a crash during exit can still end with code 0 under
+// Wine).
+struct EndOfExit {
+    ~EndOfExit() {
+        std::fputs("exit finished with the workers logging\n", stdout);
+        std::fflush(stdout);
+    }
+} endOfExit __attribute__((init_priority(101)));
 
 // Made before anything logs, so destroyed after the logging library's
 // registry: it lets the workers log on for a while at the very end of exit.
