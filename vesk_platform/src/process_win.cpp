@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -116,6 +117,28 @@ bool listed(std::initializer_list<std::uint8_t> streams, std::uint8_t id) {
     return std::find(streams.begin(), streams.end(), id) != streams.end();
 }
 
+// Windows matches environment names without regard to case ("Path" and
+// "PATH" are one variable), so the map, keyed by the exact text, must not hold
+// the same name twice in different case. A name that is not valid UTF-8 only
+// matches itself; start refuses it anyway.
+bool sameVariableName(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    const std::wstring wideA = utils::string::from_utf8(a);
+    const std::wstring wideB = utils::string::from_utf8(b);
+    return !wideA.empty() && !wideB.empty() &&
+           CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Removes every entry named like name apart from letter case.
+void eraseVariable(Process::Environment& environment, const std::string& name) {
+    for (auto it = environment.begin(); it != environment.end();) {
+        it = sameVariableName(it->first, name) ? environment.erase(it) : std::next(it);
+    }
+}
+
 }  // namespace
 
 Process::Process(std::string executable) : executable_(std::move(executable)) {}
@@ -135,6 +158,7 @@ void Process::addArgument(std::string argument) {
 }
 
 void Process::setEnvironmentVariable(std::string name, std::string value) {
+    eraseVariable(environment_, name);
     environment_[std::move(name)] = std::move(value);
 }
 
@@ -301,9 +325,11 @@ std::wstring Process::buildEnvironment(HANDLE token) const {
         inherited = getEnvironmentVariables();
     }
     // What the caller configured wins over an inherited variable of the same
-    // name; the configuration itself stays as it was.
+    // name in any case, under the configured spelling; the configuration
+    // itself stays as it was.
     Environment merged = std::move(inherited);
     for (const auto& [name, value] : environment_) {
+        eraseVariable(merged, name);
         merged[name] = value;
     }
     std::wstring block;

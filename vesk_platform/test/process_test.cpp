@@ -1,17 +1,21 @@
 #include <vesk/platform/process.h>
 
 #include <chrono>
+#include <cstring>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "child_support.h"
 #include <nollard/testing/log_capture.h>
 #include <nollard/testing/win_test_support.h>
+#include <utils/utf8.h>
+#include "child_support.h"
 
 namespace {
 
@@ -424,6 +428,52 @@ TEST(ProcessEnvironment, ConfiguredVariable_ReachesTheChildAndWinsOverTheParents
     ASSERT_TRUE(process.start(false, {Channel::standardOutput}));
     EXPECT_EQ(read_all(process.channel(Channel::standardOutput)->handle(0)), "child");
     EXPECT_TRUE(process.wait());
+}
+
+// The entries of a block whose names equal name apart from letter case.
+std::vector<std::string> entries_named(const std::wstring& block, const std::string& name) {
+    std::vector<std::string> found;
+    for (const wchar_t* entry = block.c_str(); *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        const std::string text = utils::string::to_utf8(entry);
+        const std::size_t equals = text.find('=', 1);
+        if (equals == name.size() && _strnicmp(text.c_str(), name.c_str(), name.size()) == 0) {
+            found.push_back(text);
+        }
+    }
+    return found;
+}
+
+TEST(ProcessEnvironment, ConfiguredNameInAnotherCase_ReplacesTheInheritedVariable) {
+    const nollard::testing::scoped_environment mixed(L"Nollard_Mixed_Var", L"parent");
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> configured;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Wine's (and Windows') own PATH, whatever its spelling here.
+        {{{"path", "C:\\configured"}}, "path=C:\\configured"},
+        {{{"NOLLARD_MIXED_VAR", "configured"}}, "NOLLARD_MIXED_VAR=configured"},
+        // Configured twice in different case: the later setting stands.
+        {{{"nollard_mixed_var", "first"}, {"NOLLARD_Mixed_VAR", "second"}},
+         "NOLLARD_Mixed_VAR=second"},
+    };
+    for (const Case& c : cases) {
+        Process process(child_program_path());
+        for (const auto& [name, value] : c.configured) {
+            process.setEnvironmentVariable(name, value);
+        }
+        const std::string name = c.configured.front().first;
+        EXPECT_THAT(entries_named(process.buildEnvironment(nullptr), name),
+                    testing::ElementsAre(c.expected));
+
+        process.addArgument("env");
+        process.addArgument(name);
+        ASSERT_TRUE(process.start(false, {Channel::standardOutput}));
+        EXPECT_EQ(read_all(process.channel(Channel::standardOutput)->handle(0)),
+                  c.expected.substr(c.expected.find('=') + 1))
+            << name;
+        EXPECT_TRUE(process.wait());
+    }
 }
 
 TEST(ProcessEnvironment, UserToken_BlockHoldsTheUsersVariablesAndTheConfigured) {

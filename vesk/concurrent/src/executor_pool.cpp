@@ -109,11 +109,22 @@ void ExecutorPool::setConcurrency(std::uint64_t count) {
     if (count == 0) {
         return;
     }
+    const std::uint64_t previousConcurrency = concurrency_;
+    const std::uint64_t previousTarget = target_;
     concurrency_ = count;
     if (target_ != 0) {
         target_ = count;
         wakeUp_.notify_all();
-        spawnWorker();
+        try {
+            spawnWorker();
+        } catch (...) {
+            // A change that cannot be made changes nothing: the pool goes on
+            // with the workers it was running for.
+            concurrency_ = previousConcurrency;
+            target_ = previousTarget;
+            wakeUp_.notify_all();
+            throw;
+        }
     }
 }
 

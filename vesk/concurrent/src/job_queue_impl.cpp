@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <vesk/concurrent/concurrent_exception.h>
@@ -18,6 +19,21 @@ namespace {
 constexpr ExecutorBackend g_defaultBackend = ExecutorBackend::pool;
 
 constexpr std::uint64_t g_maxLimitValue = 4294967295u;
+
+// Marks the calling thread as the one inside the failure handler while it runs.
+class HandlerCall {
+public:
+    explicit HandlerCall(std::atomic<std::thread::id>& handlerThread)
+        : handlerThread_(handlerThread) {
+        handlerThread_ = std::this_thread::get_id();
+    }
+    HandlerCall(const HandlerCall&) = delete;
+    HandlerCall& operator=(const HandlerCall&) = delete;
+    ~HandlerCall() { handlerThread_ = std::thread::id(); }
+
+private:
+    std::atomic<std::thread::id>& handlerThread_;
+};
 
 }  // namespace
 
@@ -122,8 +138,17 @@ void JobQueueImpl::setLimit(LimitType type, std::uint64_t value) {
             break;
         case LimitType::concurrency:
             if (value >= 1 && value <= 100) {
-                concurrency_.exchange(value);
-                executor_->setConcurrency(value);
+                const std::uint64_t previous = concurrency_.exchange(value);
+                try {
+                    executor_->setConcurrency(value);
+                } catch (...) {
+                    // The pool could not grow and keeps the workers it had:
+                    // report what it runs, not what was asked for (unless
+                    // another change came meanwhile).
+                    std::uint64_t asked = value;
+                    concurrency_.compare_exchange_strong(asked, previous);
+                    throw;
+                }
                 return;
             }
             break;
@@ -149,6 +174,13 @@ void JobQueueImpl::setName(const char* name) {
 }
 
 void JobQueueImpl::setFailureHandler(FailureHandler handler) {
+    // From inside the handler the queue lock is already held by this thread:
+    // waiting for it would never end.
+    if (handlerThread_.load() == std::this_thread::get_id()) {
+        throw ConcurrentException(
+            "Not allowed to `setFailureHandler()` from inside a failure handler of the same "
+            "JobQueue.");
+    }
     {
         std::lock_guard<std::mutex> queueLock(queueMutex_);
         std::lock_guard<std::mutex> failureLock(failureMutex_);
@@ -221,6 +253,7 @@ void JobQueueImpl::processFailedJobs() noexcept {
             try {
                 std::lock_guard<std::mutex> lock(queueMutex_);
                 if (failureHandler_) {
+                    const HandlerCall call(handlerThread_);
                     failureHandler_(*record, e);
                 }
             } catch (const std::exception& handlerError) {

@@ -351,6 +351,45 @@ TEST(JobQueue, ThrowingFailureHandler_IsLoggedAndEveryRecordIsStillHandedOver) {
         std::count(lines.begin(), lines.end(), "ERROR  : JobQueue: failure handler failed. \n"), 1);
 }
 
+TEST(JobQueue, HandlerReplacingTheHandler_IsRefusedInsteadOfDeadlocking) {
+    SinkCapture quiet;  // the refusal's exception logs a line
+    // On the heap and left behind if the stop hangs: a hung stop holds it.
+    auto* queue = new JobQueueImpl(StartupState::created, ExecutorBackend::pool);
+    queue->setLimit(LimitType::concurrency, 1);  // keeps the failures in order
+    std::vector<std::string> handed;
+    std::string refusal;
+    queue->setFailureHandler([&](CrashInfo& record, const std::exception&) {
+        handed.push_back(record.jobName());
+        refusal = concurrentErrorOf([&] { queue->setFailureHandler({}); });
+    });
+    queue->activate();
+    queue->start();
+    std::atomic<bool> lastRan{false};
+    for (const char* name : {"first", "second"}) {
+        ASSERT_TRUE(queue->enqueueOrRefuse(
+            std::make_unique<LambdaJob>([](bool) { throw std::runtime_error("failed"); }, name)));
+    }
+    ASSERT_TRUE(
+        queue->enqueueOrRefuse(std::make_unique<LambdaJob>([&](bool) { lastRan = true; }, "last")));
+    ASSERT_TRUE(waitUntil([&] { return lastRan.load(); }));
+
+    std::atomic<bool> stopped{false};
+    std::thread([queue, &stopped] {
+        queue->stop();
+        stopped = true;
+    }).detach();
+    if (!waitUntil([&] { return stopped.load(); }, std::chrono::seconds(10))) {
+        // The stop hangs inside the handler for good: the queue is left to it.
+        FAIL() << "a handler calling setFailureHandler deadlocked the stop";
+    }
+    delete queue;
+    EXPECT_EQ(refusal,
+              "Not allowed to `setFailureHandler()` from inside a failure handler of the "
+              "same JobQueue.");
+    EXPECT_EQ(handed, (std::vector<std::string>{"first", "second"}))
+        << "the refused call changed the handler";
+}
+
 // Producers enqueue while another thread stops the queue: every job accepted
 // (before the stop's first step, as later ones are refused) runs exactly
 // once, refused ones never, and only jobs flushed by the stop see cancelled.

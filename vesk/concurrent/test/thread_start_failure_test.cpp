@@ -143,6 +143,23 @@ TEST(ThreadStartFailure, InSetConcurrency_ThrowsAndKeepsExistingWorkers) {
     EXPECT_TRUE(runsSideBySide(queue, 3));
 }
 
+TEST(ThreadStartFailure, InSetConcurrency_LimitStillReportsWhatThePoolRuns) {
+    JobQueueImpl queue(StartupState::created, ExecutorBackend::pool);
+    queue.setLimit(LimitType::concurrency, 2);
+    queue.activate();
+    queue.start();
+    CreationLimit limit(0, 0);
+    EXPECT_THROW(queue.setLimit(LimitType::concurrency, 4), std::system_error);
+    EXPECT_EQ(queue.limit(LimitType::concurrency), 2u);
+    EXPECT_TRUE(runsSideBySide(queue, 2)) << "the pool lost a worker";
+    EXPECT_FALSE(runsSideBySide(queue, 3, kQuiet * 4)) << "more workers ran than reported";
+
+    limit.lift();
+    queue.setLimit(LimitType::concurrency, 4);
+    EXPECT_EQ(queue.limit(LimitType::concurrency), 4u);
+    EXPECT_TRUE(runsSideBySide(queue, 4));
+}
+
 TEST(ThreadStartFailure, InPump_StartThrowsAndRetryWorks) {
     JobQueueImpl queue(StartupState::activated, ExecutorBackend::async);
     std::atomic<bool> ran{false};

@@ -60,16 +60,17 @@ sys_displays::sys_displays() : sys_displays(&enumerate_monitors) {}
 
 sys_displays::sys_displays(monitor_source source) : source_(std::move(source)) {}
 
+sys_displays::sys_displays(monitor_source source, std::function<void()> before_store)
+    : source_(std::move(source)), before_store_(std::move(before_store)) {}
+
 void sys_displays::refresh() {
-    // The layout is gathered and computed outside the lock, then published at once.
+    // All under the lock: the main thread, each highlight start and the
+    // magnifier's worker refresh at the same time, and a refresh that read the
+    // monitors or the settings before another must not store after it.
+    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<MONITORINFOEXW> monitors = source_();
-    bool restricted = false;
-    int selected_display = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        restricted = state_.one_display_only && state_.use_configured_area;
-        selected_display = state_.selected_display;
-    }
+    const bool restricted = state_.one_display_only && state_.use_configured_area;
+    const int selected_display = state_.selected_display;
 
     std::vector<float> x_scale;
     std::vector<float> y_scale;
@@ -113,7 +114,9 @@ void sys_displays::refresh() {
         selected_bounds.bottom = std::max(selected_bounds.bottom, r.bottom);
     }
 
-    std::lock_guard<std::mutex> lock(mutex_);
+    if (before_store_) {
+        before_store_();
+    }
     state_.monitors = std::move(monitors);
     state_.x_scale = std::move(x_scale);
     state_.y_scale = std::move(y_scale);

@@ -1,7 +1,10 @@
 #include <vesk/util/sys_displays.h>
 
+#include <chrono>
 #include <climits>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,46 @@ TEST(SysDisplays, Restriction_IncludesOnlyTheSelectedDisplay) {
     EXPECT_EQ(g.smallest_monitor_index, 1);
     EXPECT_EQ(g.min_width, 1280);
     EXPECT_EQ(g.max_width, 1280);
+}
+
+TEST(SysDisplays, RefreshesInterleaved_TheLaterSettingsWin) {
+    using namespace std::chrono_literals;
+    FakeLayout layout{{Monitor({0, 0, 1920, 1080}, L"\\\\.\\DISPLAY1"),
+                       Monitor({1920, 0, 3200, 1024}, L"\\\\.\\DISPLAY2")}};
+    std::promise<void> computed;
+    std::promise<void> resume;
+    std::shared_future<void> resumed = resume.get_future().share();
+    bool first = true;
+    // Holds the first refresh (the magnifier's, say) between computing its
+    // geometry and storing it.
+    sys_displays displays(layout.Source(), [&] {
+        if (first) {
+            first = false;
+            computed.set_value();
+            resumed.wait();
+        }
+    });
+
+    std::thread earlier([&] { displays.refresh(); });
+    computed.get_future().wait();
+    // Meanwhile the main thread restricts the layout to display 2 and refreshes.
+    auto later = std::async(std::launch::async, [&] {
+        displays.set_selected_display(2, true);
+        displays.set_use_configured_area(true);
+        displays.refresh();
+    });
+    // The later refresh may have to wait for the earlier one to end; give it
+    // the time to finish first if it can.
+    later.wait_for(500ms);
+    resume.set_value();
+    earlier.join();
+    later.get();
+
+    const auto g = displays.snapshot();
+    EXPECT_TRUE(g.one_display_only && g.use_configured_area);
+    EXPECT_RECT(g.bounds, 1920, 0, 3200, 1024);
+    EXPECT_RECT(g.selected_bounds, 1920, 0, 3200, 1024);
+    EXPECT_EQ(g.x_scale.size(), 1u) << "the geometry is the one of the earlier settings";
 }
 
 TEST(SysDisplays, RestrictionWithoutMatch_LeavesEmptyGeometry) {

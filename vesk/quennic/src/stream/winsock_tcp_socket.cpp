@@ -14,8 +14,13 @@ SOCKET AsSocket(std::uintptr_t handle) noexcept {
     return static_cast<SOCKET>(handle);
 }
 
-// One send or recv moves at most this much: their counts are ints.
+// One recv moves at most this much: its count is an int.
 constexpr std::size_t MaxChunk = INT_MAX;
+
+// One send hands over at most this much. The send time-out bounds each call,
+// so with small pieces it measures how long the peer takes nothing, not how
+// long a large write takes at the peer's pace.
+constexpr std::size_t MaxSendPiece = 64 * 1024;
 
 }  // namespace
 
@@ -108,13 +113,16 @@ void WinsockTCPSocket::Write(const void* data, std::size_t length) {
     }
     const char* next = static_cast<const char*>(data);
     while (length > 0) {
-        const int chunk = static_cast<int>(std::min(length, MaxChunk));
-        const int sent = send(AsSocket(handle), next, chunk, 0);
+        const int piece = static_cast<int>(std::min(length, MaxSendPiece));
+        const int sent = send(AsSocket(handle), next, piece, 0);
         if (sent == SOCKET_ERROR) {
             const int error = WSAGetLastError();
             if (error == WSAETIMEDOUT) {
-                // Part of a frame may be out: nothing more may follow it.
-                shutdown(AsSocket(handle), SD_BOTH);
+                // Part of a frame may be out: nothing more may follow it. Only
+                // the sending side ends, so the frames queued before it still
+                // arrive, followed by the end of the stream, and whatever the
+                // peer sends can still be read.
+                shutdown(AsSocket(handle), SD_SEND);
             }
             detail::ThrowSocketError("send", error);
         }

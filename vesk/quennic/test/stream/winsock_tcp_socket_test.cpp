@@ -1,10 +1,12 @@
 #include <quennic/stream/winsock_tcp_socket.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <winsock2.h>
@@ -21,13 +23,28 @@ using quennic::stream::Address;
 using quennic::stream::TCPSocket;
 using quennic::stream::WinsockTCPSocket;
 
-// A listening socket of the test's own, on a free loopback port.
+// Small send and receive buffers, so that a write outruns a peer at once:
+// under Wine loopback buffers otherwise grow to megabytes.
+constexpr int kSmallBuffer = 16 * 1024;
+
+bool SetSmallBuffers(SOCKET socket) {
+    return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kSmallBuffer),
+                      sizeof kSmallBuffer) == 0 &&
+           setsockopt(socket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&kSmallBuffer),
+                      sizeof kSmallBuffer) == 0;
+}
+
+// A listening socket of the test's own, on a free loopback port; with
+// smallBuffers its accepted sockets get small buffers from the start.
 class Listener {
 public:
-    explicit Listener(int family) {
+    explicit Listener(int family, bool smallBuffers = false) {
         WSADATA data;
         EXPECT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
         handle = socket(family, SOCK_STREAM, IPPROTO_TCP);
+        if (smallBuffers && handle != INVALID_SOCKET) {
+            EXPECT_TRUE(SetSmallBuffers(handle));
+        }
         sockaddr_storage local{};
         int length = 0;
         if (family == AF_INET) {
@@ -197,6 +214,108 @@ TEST(WinsockTCPSocket, APeerThatStopsReading_TimesTheWriteOutAndEndsTheStream) {
         EXPECT_EQ(e.GetErrorCode(), WSAESHUTDOWN) << "the stream was not shut down";
     }
     EXPECT_TRUE(quennic::testing::RaisesInvalidParameter([&] { client->SetSendTimeout(0ms); }));
+}
+
+// Bytes that show where they stand: a prefix received intact is recognisable.
+std::vector<char> Pattern(std::size_t size) {
+    std::vector<char> data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<char>(i % 251);
+    }
+    return data;
+}
+
+// The result of a Write on another thread: 0 or the kit exception's code.
+std::future<int> WriteAsync(WinsockTCPSocket& socket, const std::vector<char>& data) {
+    return std::async(std::launch::async, [&socket, &data]() -> int {
+        try {
+            socket.Write(data.data(), data.size());
+            return 0;
+        } catch (const quennic::util::Exception& e) {
+            return e.GetErrorCode();
+        }
+    });
+}
+
+TEST(WinsockTCPSocket, APeerReadingSlowlyButSteadily_ReceivesALargeWriteWhole) {
+    using namespace std::chrono_literals;
+    constexpr auto timeout = 500ms;
+    Listener listener(AF_INET, true);
+    ASSERT_TRUE(listener.usable);
+    const auto client = WinsockTCPSocket::Connect(Address::IPv4({127, 0, 0, 1}, listener.Port()));
+    ASSERT_TRUE(SetSmallBuffers(static_cast<SOCKET>(client->GetHandle())));
+    const SOCKET server = listener.Accept();
+    ASSERT_NE(server, INVALID_SOCKET);
+    client->SetSendTimeout(timeout);
+
+    // 2 MiB read 8 KiB at a time with a 10 ms pause: at least 2.5 s, five
+    // time-outs, for the whole; a 64 KiB piece takes under a tenth of that.
+    const std::vector<char> data = Pattern(2 << 20);
+    const auto started = std::chrono::steady_clock::now();
+    auto written = WriteAsync(*client, data);
+    std::vector<char> received;
+    received.reserve(data.size());
+    char buffer[8192];
+    for (;;) {
+        const int count = recv(server, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        received.insert(received.end(), buffer, buffer + count);
+        if (received.size() == data.size()) {
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(written.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(written.get(), 0) << "the write was cut off while the peer kept reading";
+    EXPECT_EQ(received.size(), data.size());
+    EXPECT_TRUE(received == data) << "the bytes arrived changed";
+    EXPECT_GT(took, 3 * timeout) << "the reader was too fast to show anything";
+}
+
+TEST(WinsockTCPSocket, APeerThatStopsReading_GetsWhatWentOutThenTheEndAndCanStillAnswer) {
+    using namespace std::chrono_literals;
+    Listener listener(AF_INET, true);
+    ASSERT_TRUE(listener.usable);
+    const auto client = WinsockTCPSocket::Connect(Address::IPv4({127, 0, 0, 1}, listener.Port()));
+    ASSERT_TRUE(SetSmallBuffers(static_cast<SOCKET>(client->GetHandle())));
+    const SOCKET server = listener.Accept();
+    ASSERT_NE(server, INVALID_SOCKET);
+    client->SetSendTimeout(300ms);
+
+    const std::vector<char> data = Pattern(4 << 20);
+    auto written = WriteAsync(*client, data);
+    if (written.wait_for(20s) != std::future_status::ready) {
+        listener.CloseAccepted();  // ends the blocked send, so the test ends
+        written.wait();
+        FAIL() << "the write to a peer that stopped reading did not time out";
+    }
+    EXPECT_EQ(written.get(), WSAETIMEDOUT);
+
+    // The peer now reads what went out, intact, and then the end of the stream.
+    std::vector<char> received;
+    char buffer[8192];
+    int count = 0;
+    while ((count = recv(server, buffer, sizeof buffer, 0)) > 0) {
+        received.insert(received.end(), buffer, buffer + count);
+    }
+    EXPECT_EQ(count, 0) << "the stream broke instead of ending, error " << WSAGetLastError();
+    ASSERT_LT(received.size(), data.size());
+    EXPECT_TRUE(std::equal(received.begin(), received.end(), data.begin()))
+        << "what arrived is not the start of what was written";
+
+    // Its answer still reaches the writer.
+    EXPECT_EQ(send(server, "ok", 2, 0), 2);
+    char answer[4] = {};
+    std::size_t got = 0;
+    try {
+        got = client->Read(answer, sizeof answer);
+    } catch (const quennic::util::Exception& e) {
+        ADD_FAILURE() << "reading after the time-out failed with " << e.GetErrorCode();
+    }
+    EXPECT_EQ(std::string(answer, got), "ok");
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ public:
     void addArgument(std::string argument);
     // A variable for the child; the child then gets this process's variables
     // plus these, which win over an inherited variable of the same name.
+    // Names are matched without regard to case, as Windows does: a name set
+    // again in another case replaces the earlier setting, and "path" replaces
+    // an inherited "Path" (the child sees the configured spelling).
     void setEnvironmentVariable(std::string name, std::string value);
     // Empty: the parent's current directory.
     void setWorkingDirectory(std::string directory);

@@ -49,7 +49,8 @@ public:
     // Receives each failed job's record with its exception when the queue
     // stops, oldest first; only exceptions derived from std::exception are
     // handed over. Runs under the queue's lock: it must not activate, start or
-    // enqueue on this queue. Without a handler no records are kept.
+    // enqueue on this queue; setFailureHandler called from inside it throws
+    // ConcurrentException. Without a handler no records are kept.
     void setFailureHandler(
         std::function<void(CrashInfo& record, const std::exception& error)> handler);
 

@@ -14,7 +14,9 @@ class WinsockTCPSocket final : public TCPSocket {
 public:
     // How long one Write waits while the peer takes nothing, unless
     // SetSendTimeout says otherwise: a peer that stops reading must not hold
-    // a sender (and the locks it holds) for ever.
+    // a sender (and the locks it holds) for ever. Write hands its data over in
+    // pieces of at most 64 KiB and the time-out bounds each piece, so a peer
+    // that reads steadily, however slowly, is not cut off by a large write.
     static constexpr std::chrono::milliseconds DefaultSendTimeout{10000};
 
     // Connects to address (IPv4 or IPv6, with its port), waiting until the
@@ -30,9 +32,10 @@ public:
     Address GetHostAddress() const override;
     Address GetPeerAddress() const override;
     void Shutdown(ShutdownMode mode) override;
-    // When the send time-out passes, the stream is shut down both ways (how
-    // much of the data went out is unknown) and the kit exception is raised
-    // with WSAETIMEDOUT.
+    // When the send time-out passes, the sending side is shut down (how much
+    // of the data went out is unknown, so nothing may follow it) and the kit
+    // exception is raised with WSAETIMEDOUT; what went out before still
+    // reaches the peer, and reading goes on.
     void Write(const void* data, std::size_t length) override;
     std::size_t Read(void* data, std::size_t length) override;
 

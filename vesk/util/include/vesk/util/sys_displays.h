@@ -54,11 +54,16 @@ public:
 
     sys_displays();
     explicit sys_displays(monitor_source source);
+    // Test seam: before_store runs inside refresh, under the mutex, once the
+    // new geometry is computed and before it replaces the old one.
+    sys_displays(monitor_source source, std::function<void()> before_store);
     sys_displays(const sys_displays&) = delete;
     sys_displays& operator=(const sys_displays&) = delete;
 
     // Recomputes the monitor list and every derived field from the current
-    // monitors and settings.
+    // monitors and settings, all under the object's mutex (the monitor source
+    // included, which must not call back into this object): of two refreshes
+    // the later one stores the later layout and settings.
     void refresh();
 
     // A copy of the monitor entry at index; the first monitor when the index
@@ -87,6 +92,7 @@ public:
 
 private:
     monitor_source source_;
+    std::function<void()> before_store_;
     mutable std::mutex mutex_;
     geometry state_;
 };

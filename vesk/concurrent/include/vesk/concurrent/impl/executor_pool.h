@@ -40,6 +40,8 @@ public:
     std::uint64_t pendingJobs() override;
     std::uint64_t runningJobs() override;
     // 0 changes nothing; on an activated pool the workers follow at once.
+    // When the first new worker cannot be started, the pool keeps its former
+    // concurrency and target and the std::system_error passes on.
     void setConcurrency(std::uint64_t count) override;
     void setName(const char* prefix) override;
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <vesk/concurrent/crash_info.h>
 #include <vesk/concurrent/impl/executor_base.h>
@@ -44,7 +45,9 @@ public:
     bool enqueueOrRefuse(std::unique_ptr<Job> job);
 
     // Takes no queue lock. Throws ConcurrentException for an unknown type or a
-    // value out of range, changing nothing.
+    // value out of range, changing nothing. When the pool cannot start a
+    // worker for a higher concurrency, the std::system_error passes to the
+    // caller and the stored concurrency stays the one the pool runs.
     void setLimit(LimitType type, std::uint64_t value);
     std::uint64_t limit(LimitType type) const;
     // Takes no queue lock.
@@ -52,7 +55,9 @@ public:
 
     // Installed handlers are called only from stop (processFailedJobs), oldest
     // record first, with the queue lock held: a handler must not activate,
-    // start or enqueue on this queue. An empty handler removes it.
+    // start or enqueue on this queue. Called from inside this queue's handler,
+    // setFailureHandler throws ConcurrentException and changes nothing. An
+    // empty handler removes it.
     void setFailureHandler(FailureHandler handler);
 
     // Refuses new jobs, waits for the running ones, runs every waiting job with
@@ -82,6 +87,8 @@ private:
     std::mutex failureMutex_;
     std::deque<std::unique_ptr<CrashInfo>> failedRecords_;
     FailureHandler failureHandler_;
+    // The thread that runs failureHandler_ now (none: the default id).
+    std::atomic<std::thread::id> handlerThread_{};
     std::atomic<std::uint64_t> maxEnqueuedJobs_{100000};
     std::atomic<std::uint64_t> maxFailedRecords_{100};
     std::atomic<std::uint64_t> concurrency_{10};
