@@ -52,25 +52,6 @@ TEST(WatchdogCallouts, DefaultHangEventReport_ReachesTheCrashReportWrapper) {
 
 #ifdef _WIN32
 
-// The dump folder's files, sorted.
-std::vector<std::wstring> files_in(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") {
-            names.push_back(name);
-        }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void make_two_hours_old(const std::wstring& file) {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -104,7 +85,7 @@ TEST(WatchdogCallouts, DefaultDumpRequest_WatchdogNameRefusedNothingTouched) {
     EXPECT_EQ(log.text(),
               "warning|vesk::util::platform::create_sentry_dump|Unsupported origin has been "
               "provided: nollard\n\n");
-    EXPECT_EQ(files_in(folder), std::vector<std::wstring>{L"old.dmp"});
+    EXPECT_EQ(nollard::testing::names_in(folder), std::vector<std::wstring>{L"old.dmp"});
 }
 
 TEST(WatchdogCallouts, DefaultDumpRequest_ReachesTheDumpCode) {

@@ -90,24 +90,7 @@ inline std::optional<std::string> read_file(const std::wstring& file) {
     return vesk::filesystem::read_file_contents(vesk::filesystem::path(file));
 }
 
-// The names in a folder (files and folders), sorted.
-inline std::vector<std::wstring> names_in(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") {
-            names.push_back(name);
-        }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using nollard::testing::names_in;
 
 // Sets a file's last write time to `seconds` before now.
 inline bool set_age(const std::wstring& file, long long seconds) {

@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = vesk::filesystem;
 using nollard::testing::log_capture;
+using nollard::testing::names_in;
 using nollard::testing::temp_folder;
 using nollard::testing::write_bytes;
 using vesk::util::platform::write_zip_archive;
@@ -190,24 +191,6 @@ TEST(WriteZipArchive, ArchiveCannotBeWritten_NothingReportedPackedAndNoFileLeft)
 bool write_half_then_fail(const fs::path& file, const std::string& bytes) {
     fs::write_file_contents(file, bytes.substr(0, bytes.size() / 2));
     return false;
-}
-
-std::vector<std::wstring> names_in(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") {
-            names.push_back(name);
-        }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A new archive that cannot be written in full, or not put in place (a

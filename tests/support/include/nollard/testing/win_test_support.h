@@ -4,10 +4,12 @@
 // process, a drive letter of a test's own under Wine, and the process's raw
 // mouse registration.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 
@@ -51,6 +53,25 @@ inline void remove_tree(const std::wstring& folder) {
         FindClose(find);
     }
     RemoveDirectoryW(folder.c_str());
+}
+
+// The names in a folder (files and folders), sorted.
+inline std::vector<std::wstring> names_in(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A fresh folder under the platform's temporary folder, removed with its
