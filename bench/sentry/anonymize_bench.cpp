@@ -1,7 +1,8 @@
 // The crash-report anonymiser on 1 KiB messages: two crafted ones (a run of
 // backslashes that overlaps the start of a path, followed by many short
-// paths), a log line with paths and names in it, and plain text of the same
-// size as the baseline of the whole anonymiser. The path pass alone is
+// paths), a log line with paths and names in it, the slowest messages found
+// for the other passes, and plain text of the same size as the baseline of
+// the whole anonymiser. The path pass alone is
 // measured beside the earlier path pass on the same messages: one
 // backtracking expression, searched again from the start of the text after
 // each path it replaced.
@@ -45,6 +46,11 @@ const std::vector<std::string>& messages() {
         // 3: a log line of paths with names in them
         up_to_1k("open C:\\Users\\John Smith\\AppData\\Local\\Temp\\x.dmp failed, "
                  "\\\\fileserver\\home$\\jsmith\\plan.txt; "),
+        // 4, 5: the slowest messages found for the other passes, which stay
+        // backtracking expressions: one long word (the log-line header) and
+        // a word broken by dots at every other byte (the e-mail address)
+        up_to_1k("a"),
+        up_to_1k("a."),
     };
     return all;
 }
@@ -105,6 +111,8 @@ BENCHMARK_CAPTURE(BM_Anonymize, plain_text, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Anonymize, crafted_drive_run, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Anonymize, crafted_backslash_run, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Anonymize, paths_and_names, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Anonymize, long_word, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Anonymize, dotted_word, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PathPass, plain_text, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PathPass, crafted_drive_run, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PathPass, crafted_backslash_run, 2)->Unit(benchmark::kMicrosecond);

@@ -16,8 +16,8 @@ namespace vesk::crash_reporting::sentry {
 // (word characters, every byte from 0x80 up, \ / . ( )); name punctuation
 // (- ' + $ % ^ ` ~) counts only between them, so that "John%20Smith",
 // "JOHNSM~1" and "O'Brien" stay whole while a quote or a dash after a path
-// stays outside it; single spaces join runs (Program Files, John Smith) but
-// not where a dash, a quote or the next path follows. A path ends on a word
+// stays outside it; spaces join runs (Program Files, John Smith) but not
+// where a dash, a quote or the next path follows. A path ends on a word
 // character that is not the drive letter of the next path, and has at least
 // two characters after its drive or server.
 //

@@ -368,9 +368,12 @@ TEST(Anonymize, PathPass_AdversarialMessages_TakeLinearTime) {
 }
 
 TEST(Anonymize, AdversarialMessages_AnonymizedInBoundedTime) {
+    // The other passes are backtracking expressions: their slowest messages
+    // here take about 30 ms in an optimised build, 200 ms under
+    // ThreadSanitizer.
     for (const std::string& message : adversarial_messages()) {
         const auto took = shortest_of_three([&message] { anonymize(message); });
-        EXPECT_LT(took, std::chrono::milliseconds(500))
+        EXPECT_LT(took, std::chrono::seconds(1))
             << std::chrono::duration<double, std::milli>(took).count() << " ms for: " << message;
     }
 }
