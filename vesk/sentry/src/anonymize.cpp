@@ -13,6 +13,7 @@
 #include <utils/string_format.h>
 
 #include "log.h"
+#include "windows_path_finder.h"
 
 namespace vesk::crash_reporting::sentry {
 namespace {
@@ -25,42 +26,29 @@ bool is_utf8_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Windows paths, each hashed as a whole and on its own. \x80-\xff: every
-// byte of a multi-byte UTF-8 character counts as a word character, so that a
-// user name in any script is hashed too. Every part is unambiguous, so that a
-// text that almost matches is not tried in many ways.
-constexpr const char* k_path_expression =
-    // A drive ("C:\", and "c:/" where the letter starts a word: a URL's
-    // scheme is no drive), or a UNC server ("\\server\").
-    R"((?:[a-zA-Z]:\\+|\b[a-zA-Z]:/+|\\\\+[\w\x80-\xff][-\w.\x80-\xff]*\\))"
-    // A run of path characters. The punctuation of names (anne-marie,
-    // O'Brien, jsmith+work, home$) counts only between them, so that a quote
-    // or a dash after a path stays outside it.
-    R"([\\/\w.()\x80-\xff]+(?:[-'+$]+(?=[\\/\w.()\x80-\xff])[\\/\w.()\x80-\xff]*)*)"
-    // More runs after spaces (Program Files, John Smith), but not where a
-    // dash, a quote or the next path follows.
-    R"((?: +(?![- '+$]|[a-zA-Z]:[\\/]|\\\\))"
-    R"([\\/\w.()\x80-\xff]*(?:[-'+$]+(?=[\\/\w.()\x80-\xff])[\\/\w.()\x80-\xff]*)*)*)"
-    // The end: a word character, not the drive letter of the next path.
-    R"([\w\x80-\xff](?!:[\\/]))";
-
 std::string hash_text(const std::string& match) {
     return utils::string::format("path#%llx", static_cast<unsigned long long>(fnv1a_64(match)));
 }
 
-// Replaces the first match, then searches the new text again from its start,
-// until nothing matches. Each replacement removes the drive colon or the
-// leading backslashes of its match and adds no colon, slash or backslash, so
-// the loop ends.
-std::string hash_paths(std::string text, const std::regex& expression) {
-    std::smatch match;
-    while (std::regex_search(text, match, expression)) {
-        const auto position = static_cast<std::size_t>(match.position(0));
-        const auto length = static_cast<std::size_t>(match.length(0));
-        const std::string replacement = hash_text(match.str(0));
-        text.replace(position, length, replacement);
+// Replaces every path from left to right; a replacement is not searched
+// again.
+std::string hash_paths(const std::string& text) {
+    const windows_path_finder finder(text);
+    std::string hashed;
+    hashed.reserve(text.size());
+    std::size_t copied = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = finder.path_end(start);
+        if (end == std::string::npos) {
+            ++start;
+            continue;
+        }
+        hashed.append(text, copied, start - copied);
+        hashed += hash_text(text.substr(start, end - start));
+        copied = start = end;
     }
-    return text;
+    hashed.append(text, copied, std::string::npos);
+    return hashed;
 }
 
 }  // namespace
@@ -99,7 +87,7 @@ const std::vector<anonymizer_pass>& anonymizer_passes() {
         {R"((\w+ \w+ \w+ \d+ \d+ \d+:\d+:\d+\.\d+ \d+\.\d+ \d+\.\d+ )(\S+))", false,
          kind::replace_all, "$1[machine-name]"},
         {R"(<[^>]*>)", false, kind::replace_all, "<html_tag_removed>"},
-        {k_path_expression, false, kind::hash_paths, ""},
+        {nullptr, false, kind::hash_paths, ""},
         {R"(\/Users\/[^\/]+\/?)", false, kind::replace_all, "/Users/<name>/"},
         {R"(\b[A-z0-9._%+-]+@[A-z0-9.-]+\.[A-z]{2,}\b)", false, kind::replace_all,
          k_email_placeholder},
@@ -112,14 +100,14 @@ std::string run_anonymizer_passes(const std::string& message,
     try {
         std::string text = cap_message(message);
         for (const anonymizer_pass& pass : passes) {
+            if (pass.how == anonymizer_pass::kind::hash_paths) {
+                text = hash_paths(text);
+                continue;
+            }
             const auto flags = pass.ignore_case ? std::regex::ECMAScript | std::regex::icase
                                                 : std::regex::ECMAScript;
             const std::regex expression(pass.expression, flags);
-            if (pass.how == anonymizer_pass::kind::hash_paths) {
-                text = hash_paths(std::move(text), expression);
-            } else {
-                text = std::regex_replace(text, expression, pass.replacement);
-            }
+            text = std::regex_replace(text, expression, pass.replacement);
         }
         return text;
     } catch (const std::exception& e) {

@@ -1,9 +1,18 @@
+// GCC 12 reports the state copies inside <regex> as maybe-uninitialized when
+// sanitizers are on (a false positive of the compiler). The pragma must come
+// before every include so that it covers the library's lines.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +116,32 @@ TEST(Anonymize, UserNamesInPaths_NoPartLeftInClearTextAndEachPathHashedAlone) {
         {R"(C:\Users\kim\x.txt;d:/users/kim/y.txt)",
          {R"(C:\Users\kim\x.txt)", R"(d:/users/kim/y.txt)"},
          {"kim"}},
+        // Percent escapes of file URLs, short names and the other characters
+        // that names may hold.
+        {R"(open 'file:///C:/Users/John%20Smith/Documents/x.pdf' failed)",
+         {R"(C:/Users/John%20Smith/Documents/x.pdf)"},
+         {"John", "Smith"}},
+        {R"(C:\Users\JOHNSM~1\AppData\Local\Temp\x.dmp)",
+         {R"(C:\Users\JOHNSM~1\AppData\Local\Temp\x.dmp)"},
+         {"JOHNSM"}},
+        {R"(C:\Users\jsmith%work\x.txt, C:\Users\jsmith^work\x.txt, C:\Users\jsmith`work\x.txt)",
+         {R"(C:\Users\jsmith%work\x.txt)", R"(C:\Users\jsmith^work\x.txt)",
+          R"(C:\Users\jsmith`work\x.txt)"},
+         {"jsmith", "work"}},
+        // Device, long UNC, WSL and forward-slash server paths.
+        {R"(pipe \\.\pipe\jsmith_pipe, closed)", {R"(\\.\pipe\jsmith_pipe)"}, {"jsmith"}},
+        {R"(\\?\UNC\server\share\jsmith\x.txt)",
+         {R"(\\?\UNC\server\share\jsmith\x.txt)"},
+         {"jsmith"}},
+        {R"(\\wsl$\Debian\home\jsmith\x.txt)", {R"(\\wsl$\Debian\home\jsmith\x.txt)"}, {"jsmith"}},
+        {R"(see //fileserver/home/jsmith/notes.txt)",
+         {R"(//fileserver/home/jsmith/notes.txt)"},
+         {"jsmith"}},
+        {R"(C:\Windows\a.log //fileserver/home/Mary Jones/b.log)",
+         {R"(C:\Windows\a.log)", R"(//fileserver/home/Mary Jones/b.log)"},
+         {"Mary", "Jones"}},
+        // A long drive path keeps the hash of its drive path, as before.
+        {R"(\\?\C:\Users\jsmith\x.txt)", {R"(C:\Users\jsmith\x.txt)"}, {"jsmith"}},
     };
     for (const row& r : rows) {
         const std::string anonymized = anonymize(r.message);
@@ -137,6 +172,8 @@ TEST(Anonymize, TextAroundPaths_KeptAsBefore) {
         {path + " - error 5", hashed(path) + " - error 5"},
         {"(" + path + ")(" + path + ")", "(" + hashed(path) + ")(" + hashed(path) + ")"},
         {"see https://example.com/x/y", "see https://example.com/x/y"},
+        {"get https://example.com/api//v1/items", "get https://example.com/api//v1/items"},
+        {path + "% and " + path + "~", hashed(path) + "% and " + hashed(path) + "~"},
         {R"(a\\nb and \\n)", R"(a\\nb and \\n)"},
     };
     for (const row& r : rows) {
@@ -144,30 +181,81 @@ TEST(Anonymize, TextAroundPaths_KeptAsBefore) {
     }
 }
 
-TEST(Anonymize, AsciiText_PathPassMatchesAsWithAsciiWordCharactersOnly) {
-    // Oracle: the path pass with the plain ASCII \w classes. On text without
-    // bytes from 0x80 up the anonymiser must give exactly its output.
-    std::vector<anonymizer_pass> ascii_passes = anonymizer_passes();
-    ASSERT_EQ(ascii_passes[3].how, anonymizer_pass::kind::hash_paths);
-    std::string ascii_expression = ascii_passes[3].expression;
-    const std::string high_bytes = R"(\x80-\xff)";
-    for (auto at = ascii_expression.find(high_bytes); at != std::string::npos;
-         at = ascii_expression.find(high_bytes)) {
-        ascii_expression.erase(at, high_bytes.size());
-    }
-    ASSERT_NE(ascii_expression, ascii_passes[3].expression);
-    ascii_passes[3].expression = ascii_expression.c_str();
+// The path pass described as one regular expression, applied from left to
+// right: an independent oracle of the scanner. Group 1 marks a server path
+// with forward slashes, which does not start inside a URL ("://" up to the
+// next white space).
+constexpr const char* k_reference_path_expression =
+    R"((?:[a-zA-Z]:\\+|\b[a-zA-Z]:/+)"
+    R"(|\\\\+(?:[.?]|[\w\x80-\xff][-\w.$\x80-\xff]*)\\)"
+    R"(|(//+)(?:[.?]|[\w\x80-\xff][-\w.$\x80-\xff]*)/))"
+    R"([\\/\w.()\x80-\xff]+(?:[-'+$%^`~]+(?=[\\/\w.()\x80-\xff])[\\/\w.()\x80-\xff]*)*)"
+    R"((?: +(?![- '+$%^`~]|[a-zA-Z]:[\\/]|\\\\|//))"
+    R"([\\/\w.()\x80-\xff]*(?:[-'+$%^`~]+(?=[\\/\w.()\x80-\xff])[\\/\w.()\x80-\xff]*)*)*)"
+    R"([\w\x80-\xff](?!:[\\/]))";
 
-    const std::string alphabet = "Cd:\\\\/ .()_-x9,<>@";
+std::string reference_hash_paths(const std::string& text) {
+    static const std::regex path(k_reference_path_expression);
+    static const std::regex url(R"(://\S*)");
+    std::vector<std::pair<std::size_t, std::size_t>> urls;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), url);
+         it != std::sregex_iterator(); ++it) {
+        const auto begin = static_cast<std::size_t>(it->position(0));
+        urls.emplace_back(begin, begin + static_cast<std::size_t>(it->length(0)));
+    }
+    const auto in_url = [&urls](std::size_t at) {
+        return std::any_of(urls.begin(), urls.end(),
+                           [at](const auto& u) { return at >= u.first && at < u.second; });
+    };
+
+    std::string hashed_text;
+    std::size_t copied = 0;
+    std::size_t from = 0;
+    std::smatch match;
+    while (from < text.size()) {
+        const auto flags =
+            from > 0 ? std::regex_constants::match_prev_avail : std::regex_constants::match_default;
+        if (!std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(),
+                               match, path, flags)) {
+            break;
+        }
+        const std::size_t start = from + static_cast<std::size_t>(match.position(0));
+        if (match[1].matched && in_url(start)) {
+            from = start + 1;
+            continue;
+        }
+        hashed_text.append(text, copied, start - copied);
+        hashed_text += hashed(match.str(0));
+        copied = from = start + static_cast<std::size_t>(match.length(0));
+    }
+    hashed_text.append(text, copied, std::string::npos);
+    return hashed_text;
+}
+
+std::string path_pass(const std::string& text) {
+    const anonymizer_pass& pass = anonymizer_passes()[3];
+    EXPECT_EQ(pass.how, anonymizer_pass::kind::hash_paths);
+    return run_anonymizer_passes(text, {pass});
+}
+
+TEST(Anonymize, PathPass_RandomText_MatchesTheReferenceExpression) {
+    // Pieces that make up paths, near-paths, URLs and names in any script.
+    const std::vector<std::string> pieces = {
+        "C:\\", "d:/",  "x:",   ":",         "\\", "\\\\", "/",  "//",   "://", "\\\\.\\",
+        "//?/", "srv",  "Ab",   "x",         "9",  "_",    " ",  "  ",   "-",   "'",
+        "+",    "$",    "%2",   "%",         "^",  "`",    "~1", "~",    ".",   "(",
+        ")",    "\t",   "\n",   "@",         ",",  "!",    "<",  "http", "é",   "\xe5\xa4\xaa",
+        "?",    "e:\\", "\xff", "\\\\wsl$\\"};
     std::mt19937 engine(20261213);
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<int> length(0, 1000);
-    for (int i = 0; i < 40; ++i) {
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 150);
+    for (int i = 0; i < 300; ++i) {
         std::string text;
         for (int n = length(engine); n > 0; --n) {
-            text += alphabet[pick(engine)];
+            text += pieces[pick(engine)];
         }
-        ASSERT_EQ(anonymize(text), run_anonymizer_passes(text, ascii_passes)) << text;
+        text = cap_message(text);
+        ASSERT_EQ(path_pass(text), reference_hash_paths(text)) << text;
     }
 }
 
@@ -221,6 +309,73 @@ TEST(Anonymize, MegabyteLine_WithoutSpaces_ReturnsWithoutCrashing) {
     EXPECT_EQ(anonymize(message), "");
     const std::string spaced = "C:\\" + std::string(1000, 'x') + " " + std::string(1u << 20, 'y');
     EXPECT_EQ(anonymize(spaced).rfind("path#", 0), 0u);
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Messages of about 1 KiB on which a backtracking search takes long: runs of
+// separators that overlap the start of a path, path starts without a path,
+// long tails without an end, and runs that the other passes try from many
+// positions.
+std::vector<std::string> adversarial_messages() {
+    return {
+        "C:" + repeated("\\", 500) + "!" + repeated(" C:\\ab", 86),
+        repeated("\\", 500) + repeated("C:\\ab;", 86),
+        repeated("\\", 1024),
+        repeated("/", 1024),
+        "\\\\" + repeated("a", 1020),
+        repeated("C:\\", 341),
+        "C:\\" + repeated("(", 1020),
+        "C:\\a" + repeated(" (", 510),
+        "C:\\a" + repeated("-(", 510),
+        repeated("\\\\a\\", 256),
+        repeated("C:\\a ", 204),
+        repeated("x//", 341),
+        repeated("a", 1024),
+        repeated("<", 1024),
+        repeated("a.", 512),
+        "/Users/" + repeated("a", 1016),
+    };
+}
+
+// The shortest of three runs, so that a pause of the machine does not count.
+template <typename Function>
+std::chrono::steady_clock::duration shortest_of_three(const Function& function) {
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        function();
+        shortest = std::min(shortest, std::chrono::steady_clock::now() - start);
+    }
+    return shortest;
+}
+
+TEST(Anonymize, PathPass_AdversarialMessages_TakeLinearTime) {
+    // The scan takes microseconds for 1 KiB; a search that starts again or
+    // backtracks over a run takes from tens of milliseconds to seconds.
+    for (const std::string& message : adversarial_messages()) {
+        ASSERT_LE(message.size(), k_max_anonymized_length);
+        const auto took = shortest_of_three([&message] { path_pass(message); });
+        EXPECT_LT(took, std::chrono::milliseconds(10))
+            << std::chrono::duration<double, std::milli>(took).count() << " ms for: " << message;
+    }
+}
+
+TEST(Anonymize, AdversarialMessages_AnonymizedInBoundedTime) {
+    // The other passes are backtracking expressions: their slowest messages
+    // here take about 30 ms in an optimised build, 200 ms under
+    // ThreadSanitizer.
+    for (const std::string& message : adversarial_messages()) {
+        const auto took = shortest_of_three([&message] { anonymize(message); });
+        EXPECT_LT(took, std::chrono::seconds(1))
+            << std::chrono::duration<double, std::milli>(took).count() << " ms for: " << message;
+    }
 }
 
 TEST(Anonymize, FailingExpression_ReplacesTheWholeMessageAndLogs) {

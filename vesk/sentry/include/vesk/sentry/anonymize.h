@@ -41,9 +41,10 @@ std::string cap_message(const std::string& message);
 struct anonymizer_pass {
     enum class kind {
         replace_all,  // every match replaced with `replacement` ($1 names group 1)
-        hash_paths,   // each match in turn replaced with "path#" and its FNV-1a hash
+        hash_paths,   // every Windows path, from left to right, replaced with "path#" and the
+                      // FNV-1a hash of its bytes; found by a linear scan, without `expression`
     };
-    const char* expression;
+    const char* expression;  // null for hash_paths
     bool ignore_case;
     kind how;
     const char* replacement;
