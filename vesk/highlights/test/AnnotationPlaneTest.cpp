@@ -8,6 +8,7 @@
 #include <objbase.h>
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,6 +244,26 @@ TEST_F(AnnotationPlaneTest, ResetPenIcon_HidesTheIconUntilTheNextReset) {
     auto after = State();
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->showPenIcon);
+}
+
+// Moves sent while the worker is busy add up behind one message; a reset sent
+// between them keeps its place: the moves sent after it start at its point.
+TEST_F(AnnotationPlaneTest, ResetBetweenMoves_WorkerBusy_MovesAfterItStartAtTheResetPoint) {
+    Start(kBluePen);
+    std::promise<void> release;
+    ASSERT_TRUE(plane->HoldWorkerForTesting(release.get_future().share(), false));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 10, 0));
+    ASSERT_TRUE(plane->ResetCoordinates());
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 0, 20));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 5, 0));
+    release.set_value();
+    const auto s = State();
+    ASSERT_TRUE(s);
+    // The reset put the pen back at the start point, client (100, 100).
+    EXPECT_EQ(s->penPoint.x, 105);
+    EXPECT_EQ(s->penPoint.y, 120);
+    EXPECT_EQ(s->closedStrokes, 1u);
+    EXPECT_EQ(s->currentSegments, 2u) << "the reset's point and one segment for the moves after it";
 }
 
 TEST_F(AnnotationPlaneTest, SetSize_AboveTheLimitIgnoredOtherwiseSetsTheMargin) {
