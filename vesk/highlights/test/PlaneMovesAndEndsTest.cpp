@@ -40,6 +40,7 @@ struct Snapshot {
     HWND window = nullptr;
     POINT point{};  // the highlight point, screen coordinates
     int fadePhase = 0;
+    int paintCount = 0;
     HBITMAP bitmap = nullptr;  // the back buffer (the magnifier's capture)
     std::size_t strokeSegments = 0;
     std::size_t closedStrokes = 0;
@@ -63,8 +64,8 @@ public:
     virtual int StormSize() const = 0;
     // Posted pairs of a move and a WM_PAINT that keep the worker busy for
     // several seconds when it handles them one by one (each paint draws the
-    // whole picture: about 15 ms for the vignette and the rectangle, 45 ms
-    // for the annotation and 4 ms for the lens here).
+    // whole picture: about 8 to 15 ms for the vignette and the rectangle,
+    // 45 ms for the annotation and 4 ms for the lens under Wine here).
     virtual int CostlyStormPairs() const = 0;
     // When the worker last turned to an end (steady clock).
     virtual Clock::time_point EndTakenAt() const = 0;
@@ -108,6 +109,7 @@ public:
         snapshot.point =
             POINT{client.x + state.common.windowOrigin.x, client.y + state.common.windowOrigin.y};
         snapshot.fadePhase = state.common.fadePhase;
+        snapshot.paintCount = state.common.paintCount;
         snapshot.bitmap = state.common.backBuffer;
         Strokes(state, snapshot);
         return snapshot;
@@ -164,6 +166,7 @@ public:
         snapshot.window = FindWindowW(L"Magnifier_OverlayWindow", L"Magnifier_OverlayWindow");
         snapshot.point = state.center;
         snapshot.fadePhase = 2;  // no fade
+        snapshot.paintCount = state.paintCount;
         snapshot.bitmap = state.captureBitmap;
         return snapshot;
     }
@@ -186,13 +189,13 @@ std::shared_ptr<Driver> MakeDriver(const std::string& kind) {
         return std::make_shared<OverlayDriver<VingettePlane>>(
             kind, [](VingettePlane& p) { return p.ShowSync(OffScreenDisplays(), 20.0, 200); },
             [](const VingettePlane::TestState& s) { return s.center; }, WM_VIGNETTE_INTERNAL, 60000,
-            300);
+            500);
     }
     if (kind == "rectangle") {
         return std::make_shared<OverlayDriver<RectanglePlane>>(
             kind, [](RectanglePlane& p) { return p.ShowSync(OffScreenDisplays(), 200); },
             [](const RectanglePlane::TestState& s) { return s.corner; }, WM_RECTANGLE_INTERNAL,
-            60000, 300);
+            60000, 500);
     }
     if (kind == "annotation") {
         return std::make_shared<OverlayDriver<AnnotationPlane>>(
@@ -215,17 +218,18 @@ protected:
         PlaneTestBase::TearDown();
     }
 
-    // Shows the plane and waits for its window and the end of its fade;
-    // the snapshot then.
+    // Shows the plane and waits for its window, the end of its fade and its
+    // first paint (the annotation's makes its Direct2D resources, which takes
+    // over a second under Wine); the snapshot then.
     Snapshot StartAndFade() {
         EXPECT_TRUE(driver->Show()) << driver->Name();
         std::optional<Snapshot> shown;
         EXPECT_TRUE(WaitFor([&] {
             AdvanceClockMs(5);
             shown = driver->Query();
-            return shown && shown->fadePhase == 2;
+            return shown && shown->fadePhase == 2 && shown->paintCount > 0;
         })) << driver->Name()
-            << ": no window or no end of the fade";
+            << ": no window, no end of the fade or no paint";
         return shown.value_or(Snapshot{});
     }
 
