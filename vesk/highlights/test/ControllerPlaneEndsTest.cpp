@@ -25,6 +25,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Testing::OffScreenDisplays;
 
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
 constexpr unsigned kBluePen = 0x000000FF;
 // Rounds of each case: the worker is held busy in all but round 1.
 constexpr int kRounds = 4;
@@ -153,10 +157,7 @@ TEST_F(ControllerPlaneEndsTest, EndMissesItsWait_NoSecondWait_GonePlaneNoticedAt
     controller->StartMagnifier(OffScreenDisplays(), 20.0f, 0x0000FF, 0);
     controller->DestroyCurrentFeature();
     controller->StartRectangle(OffScreenDisplays(), 100);
-    auto took = Clock::now() - asked;
-    EXPECT_LT(took, std::chrono::seconds(1))
-        << "waited for the late vignette again: "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_LT(MsSince(asked), 1000) << "waited for the late vignette again";
     EXPECT_EQ(controller->CurrentFeature(), HighlightFeature::Vignette);
     EXPECT_FALSE(PlaneInstance<MagnifierPlane>::Current()) << "a lens started beside the vignette";
 
@@ -164,8 +165,7 @@ TEST_F(ControllerPlaneEndsTest, EndMissesItsWait_NoSecondWait_GonePlaneNoticedAt
     ASSERT_TRUE(WaitFor([&] { return !plane->IsActive(); })) << "the vignette never ended";
     asked = Clock::now();
     controller->UpdatePositionDelta(1, 1);
-    took = Clock::now() - asked;
-    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_LT(MsSince(asked), 500) << "waited to see that the vignette had gone";
     EXPECT_EQ(controller->CurrentFeature(), HighlightFeature::None)
         << "the gone vignette is still counted as current";
     plane.reset();

@@ -10,6 +10,25 @@
 namespace Highlights {
 namespace {
 
+// A plane's worker: takes once for each move message posted, until the
+// sender is done and every message has been handled.
+template <class Take>
+std::thread TakeForEachMessage(const std::atomic<int>& messages, const std::atomic<bool>& done,
+                               Take take) {
+    return std::thread([&messages, &done, take]() mutable {
+        int handled = 0;
+        for (;;) {
+            const bool finished = done.load();
+            if (messages.load() > handled) {
+                ++handled;
+                take();
+            } else if (finished) {
+                break;
+            }
+        }
+    });
+}
+
 TEST(MoveAccumulatorTest, Add_OnlyTheFirstMoveAsksForAPostAndTakeReturnsTheSum) {
     MoveAccumulator moves;
     EXPECT_TRUE(moves.Add(3, -4));
@@ -55,19 +74,10 @@ TEST(MoveAccumulatorTest, SenderAndWorkerAtOnce_TheTakenSumsAddUpToEveryMove) {
     std::atomic<bool> done{false};
     std::int64_t takenX = 0;
     std::int64_t takenY = 0;
-    int handled = 0;
-    std::thread worker([&] {
-        for (;;) {
-            const bool finished = done.load();
-            if (messages.load() > handled) {
-                ++handled;
-                const MoveDelta part = moves.Take();
-                takenX += part.dx;
-                takenY += part.dy;
-            } else if (finished) {
-                break;
-            }
-        }
+    std::thread worker = TakeForEachMessage(messages, done, [&] {
+        const MoveDelta part = moves.Take();
+        takenX += part.dx;
+        takenY += part.dy;
     });
     for (int i = 0; i < kMoves; ++i) {
         if (moves.Add(1, -2)) {
@@ -140,18 +150,9 @@ TEST(MoveAccumulatorTest, SenderAndWorkerAtOnce_RequestsInOrderWithTheirMovesBet
     std::atomic<int> messages{0};
     std::atomic<bool> done{false};
     std::vector<PlaneStep> seen;
-    int handled = 0;
-    std::thread worker([&] {
-        for (;;) {
-            const bool finished = done.load();
-            if (messages.load() > handled) {
-                ++handled;
-                for (const PlaneStep& step : moves.TakeSteps()) {
-                    seen.push_back(step);
-                }
-            } else if (finished) {
-                break;
-            }
+    std::thread worker = TakeForEachMessage(messages, done, [&] {
+        for (const PlaneStep& step : moves.TakeSteps()) {
+            seen.push_back(step);
         }
     });
     int requests = 0;
