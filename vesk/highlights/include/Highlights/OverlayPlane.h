@@ -34,11 +34,10 @@
 // answers the common messages: WM_ERASEBKGND 1; the move message ApplyMove
 // (zero delta while the fade runs); WM_PAINT Paint(); the UpdatePosition
 // message 0; Shutdown as the end request; WM_KEYDOWN and WM_MOUSEMOVE
-// EndWindow(); WM_TIMER id 1
-// in phase 1 OnFadeTimer(now); WM_DESTROY EndSteps() (once per window,
-// whatever ends it: also WM_CLOSE, Alt+F4 or WM_QUIT to the worker) and
-// PostQuitMessage. HandlePlaneMessage sees every message first (after the
-// end steps of WM_DESTROY) and may take it.
+// EndWindow(); WM_TIMER id 1 in phase 1 OnFadeTimer(now); WM_DESTROY
+// EndSteps() (once per window, whatever ends it: also WM_CLOSE, Alt+F4 or
+// WM_QUIT to the worker) and PostQuitMessage. HandlePlaneMessage sees every message first (after
+// the end steps of WM_DESTROY) and may take it.
 //
 // Threads: everything below marked "worker" runs on the plane's worker
 // thread only; the main thread reaches the worker by posting messages or

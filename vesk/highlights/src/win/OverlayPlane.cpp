@@ -428,19 +428,14 @@ LRESULT OverlayPlane::DispatchWindowMessage(OverlayPlane* plane, const OverlayPl
     if (message == *traits.updatePositionMessage) {
         return 0;
     }
-    if (message == *traits.shutdownMessage) {
-        if (plane != nullptr) {
+    if (message == *traits.shutdownMessage || message == WM_KEYDOWN || message == WM_MOUSEMOVE) {
+        if (plane == nullptr) {
+            DestroyWindow(window);
+        } else if (message == *traits.shutdownMessage) {
+            // Like the end request: what was sent before it still counts.
             plane->EndOnRequest();
         } else {
-            DestroyWindow(window);
-        }
-        return 0;
-    }
-    if (message == WM_KEYDOWN || message == WM_MOUSEMOVE) {
-        if (plane != nullptr) {
             plane->EndWindow();
-        } else {
-            DestroyWindow(window);
         }
         return 0;
     }
