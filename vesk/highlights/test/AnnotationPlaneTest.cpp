@@ -1,6 +1,8 @@
 #include <Highlights/AnnotationPlane.h>
 
 #include <Highlights/HighlightPosition.h>
+#include <Highlights/PlaneMessages.h>
+#include <Highlights/PlanePost.h>
 #include <nollard/testing/log_capture.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <objbase.h>
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,6 +246,47 @@ TEST_F(AnnotationPlaneTest, ResetPenIcon_HidesTheIconUntilTheNextReset) {
     auto after = State();
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->showPenIcon);
+}
+
+// Moves sent while the worker is busy add up behind one message; a reset sent
+// between them keeps its place: the moves sent after it start at its point.
+TEST_F(AnnotationPlaneTest, ResetBetweenMoves_WorkerBusy_MovesAfterItStartAtTheResetPoint) {
+    Start(kBluePen);
+    std::promise<void> release;
+    ASSERT_TRUE(plane->HoldWorkerForTesting(release.get_future().share(), false));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 10, 0));
+    ASSERT_TRUE(plane->ResetCoordinates());
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 0, 20));
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 5, 0));
+    release.set_value();
+    const auto s = State();
+    ASSERT_TRUE(s);
+    // The reset put the pen back at the start point, client (100, 100).
+    EXPECT_EQ(s->penPoint.x, 105);
+    EXPECT_EQ(s->penPoint.y, 120);
+    EXPECT_EQ(s->closedStrokes, 1u);
+    EXPECT_EQ(s->currentSegments, 2u) << "the reset's point and one segment for the moves after it";
+}
+
+// The Shutdown message (what the end posts when its event cannot be set)
+// applies what was sent before it as the end request does, also a request
+// whose post was refused.
+TEST_F(AnnotationPlaneTest, ShutdownMessage_RequestWhosePostWasRefused_AppliedBeforeTheEnd) {
+    Start(kBluePen);
+    ASSERT_TRUE(plane->ResetCoordinates());
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 10, 5));
+    const auto s = State();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->closedStrokes, 1u) << "after a reset the end itself stores no point";
+    SetPlanePostsFailForTesting(true);
+    const BOOL posted = plane->ResetPenIcon();
+    SetPlanePostsFailForTesting(false);
+    EXPECT_FALSE(posted);
+    PostMessageW(s->common.window, WM_ANNOTATION_SHUTDOWN_EVENT, 0, 0);
+    ASSERT_TRUE(WaitFor([this] { return !plane->IsActive(); }));
+    const POINT stored = HighlightPosition::Instance().GetStartPoint();
+    EXPECT_EQ(stored.x, -370) << "the pen icon's request was lost";
+    EXPECT_EQ(stored.y, -135) << "the pen icon's request was lost";
 }
 
 TEST_F(AnnotationPlaneTest, SetSize_AboveTheLimitIgnoredOtherwiseSetsTheMargin) {

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -32,12 +31,16 @@ using Clock = std::chrono::steady_clock;
 // destruction of a shown layered window then takes about 2 seconds more
 // (see the README), before the worker reports its end.
 constexpr auto kEndTakes = std::chrono::milliseconds(1000 + 2500);
+// What the prompt end promises, measured on the worker: from the request to
+// the moment the worker turns to the end, before that teardown.
+constexpr auto kEndReachesTheWorker = std::chrono::milliseconds(1000);
 
 // What a case reads of a plane, from its worker.
 struct Snapshot {
     HWND window = nullptr;
     POINT point{};  // the highlight point, screen coordinates
     int fadePhase = 0;
+    int paintCount = 0;
     HBITMAP bitmap = nullptr;  // the back buffer (the magnifier's capture)
     std::size_t strokeSegments = 0;
     std::size_t closedStrokes = 0;
@@ -59,6 +62,13 @@ public:
     // Moves enough to keep the worker busy for several seconds when each
     // is one message (the end request used to wait behind them).
     virtual int StormSize() const = 0;
+    // Posted pairs of a move and a WM_PAINT that keep the worker busy for
+    // several seconds when it handles them one by one (each paint draws the
+    // whole picture: about 8 to 15 ms for the vignette and the rectangle,
+    // 45 ms for the annotation and 4 ms for the lens under Wine here).
+    virtual int CostlyStormPairs() const = 0;
+    // When the worker last turned to an end (steady clock).
+    virtual Clock::time_point EndTakenAt() const = 0;
 };
 
 template <class Plane>
@@ -68,12 +78,14 @@ public:
     using Start = bool (*)(Plane&);
     using Point = POINT (*)(const State&);
 
-    OverlayDriver(std::string name, Start start, Point point, UINT moveMessage, int stormSize)
+    OverlayDriver(std::string name, Start start, Point point, UINT moveMessage, int stormSize,
+                  int costlyStormPairs)
         : mName(std::move(name)),
           mStart(start),
           mPoint(point),
           mMoveMessage(moveMessage),
-          mStormSize(stormSize) {}
+          mStormSize(stormSize),
+          mCostlyStormPairs(costlyStormPairs) {}
 
     std::string Name() const override { return mName; }
     bool Show() override {
@@ -97,6 +109,7 @@ public:
         snapshot.point =
             POINT{client.x + state.common.windowOrigin.x, client.y + state.common.windowOrigin.y};
         snapshot.fadePhase = state.common.fadePhase;
+        snapshot.paintCount = state.common.paintCount;
         snapshot.bitmap = state.common.backBuffer;
         Strokes(state, snapshot);
         return snapshot;
@@ -108,6 +121,8 @@ public:
         }
     }
     int StormSize() const override { return mStormSize; }
+    int CostlyStormPairs() const override { return mCostlyStormPairs; }
+    Clock::time_point EndTakenAt() const override { return mPlane->EndTakenAtForTesting(); }
 
 private:
     static void Strokes(const State&, Snapshot&) {}
@@ -117,6 +132,7 @@ private:
     Point mPoint;
     UINT mMoveMessage;
     int mStormSize;
+    int mCostlyStormPairs;
     std::shared_ptr<Plane> mPlane;
 };
 
@@ -150,6 +166,7 @@ public:
         snapshot.window = FindWindowW(L"Magnifier_OverlayWindow", L"Magnifier_OverlayWindow");
         snapshot.point = state.center;
         snapshot.fadePhase = 2;  // no fade
+        snapshot.paintCount = state.paintCount;
         snapshot.bitmap = state.captureBitmap;
         return snapshot;
     }
@@ -160,6 +177,8 @@ public:
         }
     }
     int StormSize() const override { return 6000; }
+    int CostlyStormPairs() const override { return 1000; }
+    Clock::time_point EndTakenAt() const override { return mPlane->EndTakenAtForTesting(); }
 
 private:
     std::shared_ptr<MagnifierPlane> mPlane;
@@ -169,20 +188,20 @@ std::shared_ptr<Driver> MakeDriver(const std::string& kind) {
     if (kind == "vignette") {
         return std::make_shared<OverlayDriver<VingettePlane>>(
             kind, [](VingettePlane& p) { return p.ShowSync(OffScreenDisplays(), 20.0, 200); },
-            [](const VingettePlane::TestState& s) { return s.center; }, WM_VIGNETTE_INTERNAL,
-            60000);
+            [](const VingettePlane::TestState& s) { return s.center; }, WM_VIGNETTE_INTERNAL, 60000,
+            500);
     }
     if (kind == "rectangle") {
         return std::make_shared<OverlayDriver<RectanglePlane>>(
             kind, [](RectanglePlane& p) { return p.ShowSync(OffScreenDisplays(), 200); },
             [](const RectanglePlane::TestState& s) { return s.corner; }, WM_RECTANGLE_INTERNAL,
-            60000);
+            60000, 500);
     }
     if (kind == "annotation") {
         return std::make_shared<OverlayDriver<AnnotationPlane>>(
             kind, [](AnnotationPlane& p) { return p.ShowSync(OffScreenDisplays(), 1.0, 0x0000FF); },
             [](const AnnotationPlane::TestState& s) { return s.penPoint; }, WM_ANNOTATION_INTERNAL,
-            60000);
+            60000, 150);
     }
     return std::make_shared<MagnifierDriver>();
 }
@@ -199,17 +218,18 @@ protected:
         PlaneTestBase::TearDown();
     }
 
-    // Shows the plane and waits for its window and the end of its fade;
-    // the snapshot then.
+    // Shows the plane and waits for its window, the end of its fade and its
+    // first paint (the annotation's makes its Direct2D resources, which takes
+    // over a second under Wine); the snapshot then.
     Snapshot StartAndFade() {
         EXPECT_TRUE(driver->Show()) << driver->Name();
         std::optional<Snapshot> shown;
         EXPECT_TRUE(WaitFor([&] {
             AdvanceClockMs(5);
             shown = driver->Query();
-            return shown && shown->fadePhase == 2;
+            return shown && shown->fadePhase == 2 && shown->paintCount > 0;
         })) << driver->Name()
-            << ": no window or no end of the fade";
+            << ": no window, no end of the fade or no paint";
         return shown.value_or(Snapshot{});
     }
 
@@ -224,38 +244,43 @@ protected:
         });
     }
 
+    // Queues a storm behind which an end would wait for seconds, ends the
+    // plane and checks that the end reached the worker within a second:
+    // moves and paints posted straight to the window (as any process may),
+    // then the remote's own moves (which add up behind one message).
+    void StormThenEnd(HWND window, int remoteMoves) {
+        for (int i = 0; i < driver->CostlyStormPairs(); ++i) {
+            PostMessageW(window, driver->MoveMessage(), DeltaToParam(i % 2 == 0 ? 1 : -1), 0);
+            PostMessageW(window, WM_PAINT, 0, 0);
+        }
+        for (int i = 0; i < remoteMoves; ++i) {
+            driver->Move(i % 2 == 0 ? 1 : -1, 0);
+        }
+        const auto asked = Clock::now();
+        driver->End();
+        const auto taken = driver->EndTakenAt();
+        ASSERT_GT(taken, asked) << driver->Name()
+                                << ": the worker did not turn to the end within the end's wait";
+        EXPECT_LT(taken - asked, kEndReachesTheWorker)
+            << driver->Name() << ": the end reached the worker after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(taken - asked).count()
+            << " ms";
+    }
+
     std::shared_ptr<Driver> driver;
 };
 
-TEST_P(PlaneMovesAndEndsTest, End_ThousandsOfMovesQueued_WorkerLeavesItsLoopWithinASecond) {
+TEST_P(PlaneMovesAndEndsTest, End_CostlyStormQueued_WorkerTurnsToTheEndWithinASecond) {
     const Snapshot shown = StartAndFade();
     ASSERT_NE(shown.window, nullptr);
-    // Moves posted straight to the window (as any process may) queue up
-    // whatever the plane does with its own; the remote's moves follow.
-    // Enough for several seconds of work when each move is one message.
-    const int storm = std::min(driver->StormSize(), 20000) / 2;
-    for (int i = 0; i < storm; ++i) {
-        PostMessageW(shown.window, driver->MoveMessage(), DeltaToParam(i % 2 == 0 ? 1 : -1), 0);
-    }
-    for (int i = 0; i < storm; ++i) {
-        driver->Move(i % 2 == 0 ? 1 : -1, 0);
-    }
-    const auto asked = Clock::now();
-    driver->End();
-    const auto took = Clock::now() - asked;
+    StormThenEnd(shown.window, 10000);
     EXPECT_FALSE(driver->IsActive()) << driver->Name();
-    EXPECT_LT(took, kEndTakes)
-        << driver->Name() << ": the end waited "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
-TEST_P(PlaneMovesAndEndsTest, EndThenStartAtOnce_ThousandsOfMovesQueued_NewHighlightShows) {
+TEST_P(PlaneMovesAndEndsTest, EndThenStartAtOnce_CostlyStormQueued_NewHighlightShows) {
     const Snapshot first = StartAndFade();
     ASSERT_NE(first.window, nullptr);
-    for (int i = 0; i < driver->StormSize(); ++i) {
-        driver->Move(i % 2 == 0 ? 1 : -1, 0);
-    }
-    driver->End();
+    StormThenEnd(first.window, driver->StormSize());
     ASSERT_TRUE(driver->Show()) << driver->Name();
     // The first window goes, and nothing left of it ends the new one.
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(first.window); }, std::chrono::seconds(40)))
@@ -300,6 +325,26 @@ TEST_P(PlaneMovesAndEndsTest, Moves_ManyInAStorm_FinalPointIsTheSumOfTheDeltas) 
     const POINT stored = HighlightPosition::Instance().GetStartPoint();
     EXPECT_EQ(stored.x, expected.x + 3) << driver->Name();
     EXPECT_EQ(stored.y, expected.y - 2) << driver->Name();
+}
+
+// An end belongs to its start: one asked after the window closed by itself
+// reaches no worker, and must not end the next start on the same plane.
+TEST_P(PlaneMovesAndEndsTest, LateEnd_AfterTheWindowClosedByItself_NextStartStays) {
+    const Snapshot first = StartAndFade();
+    ASSERT_NE(first.window, nullptr);
+    PostMessageW(first.window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !driver->IsActive(); })) << driver->Name();
+    driver->End();
+    ASSERT_TRUE(driver->Show()) << driver->Name();
+    // A query is answered only in the worker's loop, after its test of the
+    // end mark; a worker ended by the late end answers none.
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<Snapshot> now = driver->Query();
+        ASSERT_TRUE(now.has_value()) << driver->Name() << ": the new window ended";
+        EXPECT_NE(now->window, first.window) << driver->Name();
+        EXPECT_TRUE(driver->IsActive()) << driver->Name() << ": the late end ended the new start";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 // WM_CLOSE to the window (what Alt+F4 sends too) and WM_QUIT to its worker

@@ -48,6 +48,9 @@ public:
     // new size.
     void SetSize(int sizePercent) override;
     void DestroySync() override;
+    // The resets travel with the moves, in the order sent, and an end
+    // applies those still pending before the window goes: FALSE without a
+    // window or when the post failed (as for a move).
     BOOL ResetCoordinates() override;
     BOOL ResetPenIcon() override;
 
@@ -69,6 +72,7 @@ public:
 protected:
     void DrawBackBuffer(const RECT&) override {}
     void ApplyMove(int dx, int dy) override;
+    void ApplyRequest(int request) override;
     POINT HighlightPoint() const override { return mPenPoint; }
     bool HandlePlaneMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void OnFadeTimer(std::int64_t now) override;

@@ -10,6 +10,12 @@ namespace Highlights {
 // plane on first use and forwards moves, sizes and annotation resets to the
 // plane that is showing. Holds the only lasting strong references to the
 // planes; releasing one lets it end once its worker has let go.
+//
+// A plane whose worker did not end within DestroySync's wait is late: the
+// controller keeps it (and the feature it served) and starts nothing else
+// while it shows, but never waits for it again, since its end request stays
+// asked. Each request first looks, without waiting, whether the late planes
+// have gone; once none is left, no feature is current.
 class HighlightsControllerImpl final : public HighlightsController {
 public:
     explicit HighlightsControllerImpl(PlaneFactories factories = DefaultPlaneFactories());
@@ -54,11 +60,15 @@ private:
     void EnterFeature(HighlightFeature feature);
     // The destroy operations; false when a plane did not end in time and
     // still shows: its feature then stays current and the controller keeps
-    // the plane, so the next end request ends it.
+    // the plane as late.
     bool EndCurrentFeature();
     bool EndCurrentFeatureKeepAnnotation();
     // The annotation plane exists and shows.
     bool AnnotationActive();
+    // Releases the late planes that have gone (a zero-time look); when the
+    // last has gone, no feature is current.
+    void SettleLateEnds();
+    bool AnyLate() const;
 
     PlaneFactories mFactories;
 
@@ -70,6 +80,14 @@ private:
     std::shared_ptr<RectanglePlaneAPI> mRectanglePlane;
     bool mHighlightFreezeFlag = true;
     HighlightFeature mCurrentFeature = HighlightFeature::None;
+
+    // Whether each plane is late: its end was asked and it still showed after
+    // the wait.
+    bool mMagnifierLate = false;
+    bool mVignetteLate = false;
+    bool mCursorLate = false;
+    bool mAnnotationLate = false;
+    bool mRectangleLate = false;
 };
 
 }  // namespace Highlights

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -93,6 +94,9 @@ public:
     // From now on the lens bitmap cannot be made (as when memory runs out),
     // or can again.
     static void SetLensBitmapFailsForTesting(bool fails);
+    // When the worker last turned to an end (the request or the Shutdown
+    // message), before its window's teardown; the clock's epoch when never.
+    std::chrono::steady_clock::time_point EndTakenAtForTesting() const;
 #endif
 
 private:
@@ -144,7 +148,6 @@ private:
     std::optional<double> mRequestedSize;
 
     // Worker only, while it runs.
-    std::uint64_t mRunTicket = 0;
     // Moves taken that the window does not follow yet.
     bool mPositionPending = false;
     bool mEndStepsDone = true;
@@ -176,6 +179,8 @@ private:
 #ifdef VESK_HIGHLIGHTS_TESTING
     std::mutex mStateForTestingMutex;
     StateForTesting mStateForTesting;
+    // Steady-clock ticks when the worker last turned to an end.
+    std::atomic<std::int64_t> mEndTakenAt{0};
 #endif
 };
 

@@ -22,20 +22,22 @@
 //   UpdatePositionDelta -> PostMove(dx, dy): adds the move to the pending
 //     sum (MoveAccumulator) and posts the plane's move message only when
 //     none is pending; the worker takes the whole sum with that message.
+//   A plane's own requests -> PostRequest(id): carried with the moves, in
+//     the order sent; the worker hands each to ApplyRequest(id).
 //   DestroySync -> EndSync(): asks the worker of the last start to end
 //     (PlaneEndRequest: tested before each message, so nothing queued
 //     delays it) and waits up to 5 seconds for the worker's end. The worker
-//     applies the moves still pending, then ends the window.
+//     applies the moves and requests still pending, then ends the window.
 //
 // Window procedure: register the class with OverlayWindowProc<Plane>; it
 // finds the plane through PlaneInstance<Plane>::Current() for each message and
 // answers the common messages: WM_ERASEBKGND 1; the move message ApplyMove
 // (zero delta while the fade runs); WM_PAINT Paint(); the UpdatePosition
-// message 0; Shutdown, WM_KEYDOWN and WM_MOUSEMOVE EndWindow(); WM_TIMER id 1
-// in phase 1 OnFadeTimer(now); WM_DESTROY EndSteps() (once per window,
-// whatever ends it: also WM_CLOSE, Alt+F4 or WM_QUIT to the worker) and
-// PostQuitMessage. HandlePlaneMessage sees every message first (after the
-// end steps of WM_DESTROY) and may take it.
+// message 0; Shutdown as the end request; WM_KEYDOWN and WM_MOUSEMOVE
+// EndWindow(); WM_TIMER id 1 in phase 1 OnFadeTimer(now); WM_DESTROY
+// EndSteps() (once per window, whatever ends it: also WM_CLOSE, Alt+F4 or
+// WM_QUIT to the worker) and PostQuitMessage. HandlePlaneMessage sees every message first (after
+// the end steps of WM_DESTROY) and may take it.
 //
 // Threads: everything below marked "worker" runs on the plane's worker
 // thread only; the main thread reaches the worker by posting messages or
@@ -69,6 +71,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -119,6 +122,15 @@ public:
     // for it; false when there is no window or it did not run in time.
     bool RunOnWorkerForTesting(std::function<void()> fn,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Keeps the worker busy inside one message, as a long paint would, until
+    // release is ready or, with untilEnd, the end of the running start is
+    // asked for (at most 30 seconds). Returns once the worker is held; false
+    // when it was not within 10 seconds.
+    bool HoldWorkerForTesting(std::shared_future<void> release, bool untilEnd);
+    // When the worker last turned to an end request, before its window's
+    // teardown (which alone takes about 2 seconds under Wine on Xvfb); the
+    // clock's epoch when it never did.
+    std::chrono::steady_clock::time_point EndTakenAtForTesting() const;
 
     // The common state as the worker sees it (worker).
     struct CommonState {
@@ -152,6 +164,9 @@ protected:
     // UpdatePositionDelta: FALSE without a window or when the post failed
     // (the move then goes with the next one).
     BOOL PostMove(int dx, int dy);
+    // A request of the plane's own, kept in its place among the moves and
+    // applied before an end; FALSE as for PostMove.
+    BOOL PostRequest(int request);
     // DestroySync.
     void EndSync();
     // Queues fn for the worker and returns; dropped when there is no window
@@ -163,6 +178,8 @@ protected:
     virtual void DrawBackBuffer(const RECT& clientRect) = 0;
     // The move message; dx and dy are 0 while the fade runs.
     virtual void ApplyMove(int dx, int dy) = 0;
+    // A request sent with PostRequest, in its place among the moves.
+    virtual void ApplyRequest(int request);
     // The highlight point in client coordinates: stored as the next start
     // point at the end, and the cursor position after a paint.
     virtual POINT HighlightPoint() const = 0;
@@ -173,8 +190,8 @@ protected:
     // WM_PAINT: by default the common paint with DrawBackBuffer and the
     // layered update with ColorKey().
     virtual void Paint();
-    // Shutdown message, WM_KEYDOWN, WM_MOUSEMOVE and the end request: the
-    // end steps, then DestroyWindow.
+    // WM_KEYDOWN, WM_MOUSEMOVE and the end request: the end steps, then
+    // DestroyWindow.
     virtual void EndWindow();
     // What ending a window does, run once per window from EndWindow or from
     // WM_DESTROY, whichever comes first: by default stores the highlight
@@ -244,25 +261,30 @@ private:
     void ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
                         const std::function<void(POINT)>& planeStart);
     bool StartWindow(const std::function<void(POINT)>& planeStart);
-    void RunMessageLoop();
+    // ticket: the start this worker runs for, the one an end must name.
+    void RunMessageLoop(std::uint64_t ticket);
     void RunQueuedTasks();
     void DropQueuedTasks();
     void CommonPaint();
     void RunEndSteps();
-    // The move message: the pending sum plus the message's own delta, zero
-    // while the fade runs.
+    // The move message: the pending steps, then the message's own delta;
+    // moves are zero while the fade runs.
     void HandleMove(WPARAM wParam, LPARAM lParam);
-    // The end request: the moves sent before it still count.
+    void ApplySteps(const std::vector<PlaneStep>& steps);
+    // The end request (also the Shutdown message): the moves and requests
+    // sent before it still count.
     void EndOnRequest();
 
     WorkerHandshake mHandshake;
     MoveAccumulator mMoves;
     PlaneEndRequest mEndRequest;
-    // Main thread: the ticket of the last start, the one an end ends.
+    // Main thread: the ticket of the last start, the one an end ends. Each
+    // worker keeps its own start's ticket.
     std::uint64_t mLastTicket = 0;
-    // Worker: the ticket of its start; whether its window's end steps ran.
-    std::uint64_t mRunTicket = 0;
+    // Worker: whether its window's end steps ran.
     bool mEndStepsDone = true;
+    // Worker: steady-clock ticks when it last turned to an end request.
+    std::atomic<std::int64_t> mEndTakenAt{0};
     std::mutex mTaskMutex;
     std::vector<std::function<void()>> mTasks;
 };

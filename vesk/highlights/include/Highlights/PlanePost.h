@@ -18,6 +18,11 @@ BOOL PostPlaneMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // FALSE when that post failed: the move then goes with the next one, or is
 // taken at the end.
 BOOL PostPlaneMove(MoveAccumulator& moves, HWND window, UINT moveMessage, int dx, int dy);
+// A request of the plane's own, carried like a move (see MoveAccumulator):
+// added after the moves sent before it, and moveMessage posted when none is
+// pending. FALSE when that post failed; the request then goes with the next
+// post, or is applied at the end.
+BOOL PostPlaneRequest(MoveAccumulator& moves, HWND window, UINT moveMessage, int request);
 void SetPlanePostsFailForTesting(bool fail);
 
 }  // namespace Highlights

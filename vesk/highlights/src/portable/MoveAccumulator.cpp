@@ -24,15 +24,39 @@ std::int32_t AddDeltas(std::int32_t a, std::int32_t b) {
     return ToInt32(static_cast<std::int64_t>(a) + b);
 }
 
-bool MoveAccumulator::Add(std::int32_t dx, std::int32_t dy) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mDx = AddSaturated(mDx, dx);
-    mDy = AddSaturated(mDy, dy);
+void AppendMove(std::vector<PlaneStep>& steps, std::int32_t dx, std::int32_t dy) {
+    if (steps.empty() || steps.back().isRequest) {
+        steps.push_back(PlaneStep{false, MoveDelta{dx, dy}, 0});
+        return;
+    }
+    MoveDelta& last = steps.back().move;
+    last.dx = AddDeltas(last.dx, dx);
+    last.dy = AddDeltas(last.dy, dy);
+}
+
+bool MoveAccumulator::MarkPending() {
     if (mPending) {
         return false;
     }
     mPending = true;
     return true;
+}
+
+bool MoveAccumulator::Add(std::int32_t dx, std::int32_t dy) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mSteps.empty() || mSteps.back().isRequest) {
+        mSteps.push_back(Step{});
+    }
+    Step& last = mSteps.back();
+    last.dx = AddSaturated(last.dx, dx);
+    last.dy = AddSaturated(last.dy, dy);
+    return MarkPending();
+}
+
+bool MoveAccumulator::AddRequest(int request) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mSteps.push_back(Step{true, 0, 0, request});
+    return MarkPending();
 }
 
 void MoveAccumulator::PostFailed() {
@@ -41,18 +65,34 @@ void MoveAccumulator::PostFailed() {
 }
 
 MoveDelta MoveAccumulator::Take() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    const MoveDelta taken{ToInt32(mDx), ToInt32(mDy)};
-    mDx = 0;
-    mDy = 0;
-    mPending = false;
-    return taken;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    for (const PlaneStep& step : TakeSteps()) {
+        dx += step.move.dx;
+        dy += step.move.dy;
+    }
+    return MoveDelta{ToInt32(dx), ToInt32(dy)};
+}
+
+std::vector<PlaneStep> MoveAccumulator::TakeSteps() {
+    std::vector<Step> taken;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        taken.swap(mSteps);
+        mPending = false;
+    }
+    std::vector<PlaneStep> steps;
+    steps.reserve(taken.size());
+    for (const Step& step : taken) {
+        steps.push_back(
+            PlaneStep{step.isRequest, MoveDelta{ToInt32(step.dx), ToInt32(step.dy)}, step.request});
+    }
+    return steps;
 }
 
 void MoveAccumulator::Clear() {
     std::lock_guard<std::mutex> lock(mMutex);
-    mDx = 0;
-    mDy = 0;
+    mSteps.clear();
     mPending = false;
 }
 

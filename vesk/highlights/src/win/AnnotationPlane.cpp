@@ -23,6 +23,10 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 constexpr unsigned kLargestSize = 699;
+// The plane's own requests, carried with the moves (OverlayPlane::PostRequest)
+// so that they keep their place among them and an end does not drop them.
+constexpr int kResetCoordinatesRequest = 1;
+constexpr int kResetPenIconRequest = 2;
 constexpr UINT_PTR kAnimationTimerId = 1;
 constexpr float kStrokeWidth = 2.0f;
 // The pen icon's 24 x 24 square around the pen point: the tip lies 5 pixels
@@ -153,17 +157,12 @@ void AnnotationPlane::DestroySync() {
 
 BOOL AnnotationPlane::ResetCoordinates() {
     LogPlain(__LINE__, "ResetCoordinates", "%s: Reset  the internal coordinates message received.");
-    const HWND window = mWindow;
-    // Without a window the post would land in the caller's own queue.
-    return window == nullptr ? FALSE
-                             : PostMessageW(window, WM_ANNOTATION_INTERNAL_RESET_COORDINATES, 0, 0);
+    return PostRequest(kResetCoordinatesRequest);
 }
 
 BOOL AnnotationPlane::ResetPenIcon() {
     LogPlain(__LINE__, "ResetPenIcon", "%s: Reset  the pen icon display message received.");
-    const HWND window = mWindow;
-    return window == nullptr ? FALSE
-                             : PostMessageW(window, WM_ANNOTATION_INTERNAL_RESET_PEN_ICON, 0, 0);
+    return PostRequest(kResetPenIconRequest);
 }
 
 bool AnnotationPlane::StateForTesting(TestState& state, bool withPixels) {
@@ -220,6 +219,8 @@ bool AnnotationPlane::HandlePlaneMessage(UINT message, WPARAM, LPARAM, LRESULT& 
         result = SUCCEEDED(created) ? 0 : -1;
         return true;
     }
+    // The registered reset messages still work when another process posts
+    // them; this plane sends its own resets with its moves.
     if (message == WM_ANNOTATION_INTERNAL_RESET_COORDINATES) {
         UpdateCoordinatesInternal();
         result = 0;
@@ -297,6 +298,14 @@ void AnnotationPlane::UpdateCoordinatesInternal() {
     mStrokes.StartStroke(PenPoint{mPenPoint.x, mPenPoint.y});
     mShowPenIcon = true;
     InvalidateAnnotation();
+}
+
+void AnnotationPlane::ApplyRequest(int request) {
+    if (request == kResetCoordinatesRequest) {
+        UpdateCoordinatesInternal();
+    } else if (request == kResetPenIconRequest) {
+        ResetPenIconInternal();
+    }
 }
 
 void AnnotationPlane::ResetPenIconInternal() {

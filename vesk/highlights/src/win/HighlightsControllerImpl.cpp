@@ -44,20 +44,36 @@ bool Shows(const std::shared_ptr<Plane>& plane) {
 }
 
 // The plane's DestroySync, then the controller lets go of it. A plane whose
-// worker did not end in time still shows: the controller keeps it (false),
-// since the plane object would otherwise be reused by the next start while
-// its old window is still up.
+// worker did not end in time still shows: the controller keeps it as late
+// (false), since the plane object would otherwise be reused by the next start
+// while its old window is still up. A plane already late is neither asked nor
+// waited for again (its end request stays asked): only whether it has gone
+// is looked at.
 template <class Plane>
-bool DestroyAndRelease(std::shared_ptr<Plane>& plane) {
+bool DestroyAndRelease(std::shared_ptr<Plane>& plane, bool& late) {
     if (!plane) {
+        late = false;
         return true;
     }
-    plane->DestroySync();
+    if (!late) {
+        plane->DestroySync();
+    }
     if (plane->IsActive()) {
+        late = true;
         return false;
     }
+    late = false;
     plane.reset();
     return true;
+}
+
+// Lets go of a late plane that has gone.
+template <class Plane>
+void ReleaseIfGone(std::shared_ptr<Plane>& plane, bool& late) {
+    if (late && !(plane && plane->IsActive())) {
+        late = false;
+        plane.reset();
+    }
 }
 
 }  // namespace
@@ -77,10 +93,16 @@ bool HighlightsControllerImpl::PrepareStart(DisplaysPtr displays, HighlightFeatu
                                             EndWith endWith, bool blankScreenEndsOnly,
                                             std::shared_ptr<Plane>& member,
                                             const Factory& factory) {
+    SettleLateEnds();
     mDisplays = std::move(displays);
     const HighlightFeature previous = mCurrentFeature;
     // A running feature is neither restarted nor given the new arguments.
     if (previous == feature) {
+        return false;
+    }
+    // Nothing starts beside a plane that is still ending, and the request
+    // does not wait for it again.
+    if (AnyLate()) {
         return false;
     }
     // Keeping the annotation leaves it showing beside the new feature.
@@ -186,39 +208,40 @@ void HighlightsControllerImpl::StopCurrentFeature() {
     LogDebug(utils::string::format("%s %s freeze=%s\n", __FILE__,
                                    "Highlights::HighlightsControllerImpl::StopCurrentFeature",
                                    TrueFalse(mHighlightFreezeFlag)));
+    SettleLateEnds();
     const bool frozen = mHighlightFreezeFlag;
     switch (mCurrentFeature) {
         case HighlightFeature::Vignette:
-            if (!frozen && DestroyAndRelease(mVignettePlane)) {
+            if (!frozen && DestroyAndRelease(mVignettePlane, mVignetteLate)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         case HighlightFeature::Magnifier:
         case HighlightFeature::PointerDot:
-            if (!frozen && DestroyAndRelease(mMagnifierPlane)) {
+            if (!frozen && DestroyAndRelease(mMagnifierPlane, mMagnifierLate)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         // The blank screen and the cursor hide or take the pointer: a stop
         // always ends them.
         case HighlightFeature::BlankScreen:
-            if (DestroyAndRelease(mVignettePlane)) {
+            if (DestroyAndRelease(mVignettePlane, mVignetteLate)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         case HighlightFeature::Cursor:
-            if (DestroyAndRelease(mCursorPlane)) {
+            if (DestroyAndRelease(mCursorPlane, mCursorLate)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         case HighlightFeature::Rectangle:
-            if (!frozen && DestroyAndRelease(mRectanglePlane)) {
+            if (!frozen && DestroyAndRelease(mRectanglePlane, mRectangleLate)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
         case HighlightFeature::Annotation:
             ResetAnnotationPenIcon();
-            if (!frozen && DestroyAndRelease(mAnnotationPlane)) {
+            if (!frozen && DestroyAndRelease(mAnnotationPlane, mAnnotationLate)) {
                 mCurrentFeature = HighlightFeature::None;
             }
             break;
@@ -228,10 +251,12 @@ void HighlightsControllerImpl::StopCurrentFeature() {
 }
 
 void HighlightsControllerImpl::DestroyCurrentFeature() {
+    SettleLateEnds();
     EndCurrentFeature();
 }
 
 void HighlightsControllerImpl::DestroyCurrentFeatureKeepAnnotation() {
+    SettleLateEnds();
     EndCurrentFeatureKeepAnnotation();
 }
 
@@ -241,28 +266,30 @@ bool HighlightsControllerImpl::EndCurrentFeature() {
         case HighlightFeature::None:
             // An annotation left behind by a pointer dot or a cursor.
             if (AnnotationActive()) {
-                mAnnotationPlane->ResetCoordinates();
-                ended = DestroyAndRelease(mAnnotationPlane);
+                if (!mAnnotationLate) {
+                    mAnnotationPlane->ResetCoordinates();
+                }
+                ended = DestroyAndRelease(mAnnotationPlane, mAnnotationLate);
             }
             break;
         case HighlightFeature::Vignette:
         case HighlightFeature::BlankScreen:
-            ended = DestroyAndRelease(mVignettePlane);
+            ended = DestroyAndRelease(mVignettePlane, mVignetteLate);
             break;
         case HighlightFeature::Magnifier:
-            ended = DestroyAndRelease(mMagnifierPlane);
+            ended = DestroyAndRelease(mMagnifierPlane, mMagnifierLate);
             break;
         case HighlightFeature::PointerDot:
-            ended = DestroyAndRelease(mMagnifierPlane);
+            ended = DestroyAndRelease(mMagnifierPlane, mMagnifierLate);
             if (AnnotationActive()) {
-                ended = DestroyAndRelease(mAnnotationPlane) && ended;
+                ended = DestroyAndRelease(mAnnotationPlane, mAnnotationLate) && ended;
             }
             break;
         case HighlightFeature::Rectangle:
-            ended = DestroyAndRelease(mRectanglePlane);
+            ended = DestroyAndRelease(mRectanglePlane, mRectangleLate);
             break;
         case HighlightFeature::Annotation:
-            ended = DestroyAndRelease(mAnnotationPlane);
+            ended = DestroyAndRelease(mAnnotationPlane, mAnnotationLate);
             break;
         // The cursor plane stays as it is: the cursor is left where it is.
         default:
@@ -279,21 +306,21 @@ bool HighlightsControllerImpl::EndCurrentFeatureKeepAnnotation() {
     switch (mCurrentFeature) {
         case HighlightFeature::Vignette:
         case HighlightFeature::BlankScreen:
-            ended = DestroyAndRelease(mVignettePlane);
+            ended = DestroyAndRelease(mVignettePlane, mVignetteLate);
             break;
         case HighlightFeature::Magnifier:
-            ended = DestroyAndRelease(mMagnifierPlane);
+            ended = DestroyAndRelease(mMagnifierPlane, mMagnifierLate);
             break;
         case HighlightFeature::PointerDot:
-            ended = DestroyAndRelease(mMagnifierPlane);
+            ended = DestroyAndRelease(mMagnifierPlane, mMagnifierLate);
             if (AnnotationActive()) {
-                ended = DestroyAndRelease(mAnnotationPlane) && ended;
+                ended = DestroyAndRelease(mAnnotationPlane, mAnnotationLate) && ended;
             }
             break;
         case HighlightFeature::Cursor:
             break;  // the cursor plane stays as it is
         case HighlightFeature::Rectangle:
-            ended = DestroyAndRelease(mRectanglePlane);
+            ended = DestroyAndRelease(mRectanglePlane, mRectangleLate);
             break;
         // An annotation stays current.
         default:
@@ -309,10 +336,12 @@ void HighlightsControllerImpl::SetHighlightFreeze(bool freeze) {
     LogDebug(utils::string::format("%s %s mHighlightFreezeFlag=%s, new freeze param=%s\n", __FILE__,
                                    "Highlights::HighlightsControllerImpl::SetHighlightFreeze",
                                    TrueFalse(mHighlightFreezeFlag), TrueFalse(freeze)));
+    SettleLateEnds();
     mHighlightFreezeFlag = freeze;
 }
 
 void HighlightsControllerImpl::UpdatePositionDelta(int dx, int dy) {
+    SettleLateEnds();
     switch (mCurrentFeature) {
         case HighlightFeature::Vignette:
             if (Shows(mVignettePlane)) {
@@ -347,6 +376,7 @@ void HighlightsControllerImpl::UpdatePositionDelta(int dx, int dy) {
 }
 
 void HighlightsControllerImpl::SetHighlightSize(float size) {
+    SettleLateEnds();
     switch (mCurrentFeature) {
         case HighlightFeature::Vignette:
             if (Shows(mVignettePlane)) {
@@ -370,18 +400,21 @@ void HighlightsControllerImpl::SetHighlightSize(float size) {
 }
 
 void HighlightsControllerImpl::ResetAnnotationCoordinates() {
+    SettleLateEnds();
     if (AnnotationActive()) {
         mAnnotationPlane->ResetCoordinates();
     }
 }
 
 void HighlightsControllerImpl::ResetAnnotationPenIcon() {
+    SettleLateEnds();
     if (AnnotationActive()) {
         mAnnotationPlane->ResetPenIcon();
     }
 }
 
 void HighlightsControllerImpl::UpdateRectanglePositionDelta(POINT delta) {
+    SettleLateEnds();
     if (mCurrentFeature == HighlightFeature::Rectangle && Shows(mRectanglePlane)) {
         mRectanglePlane->UpdatePositionDelta(false, delta.x, delta.y);
     }
@@ -389,6 +422,25 @@ void HighlightsControllerImpl::UpdateRectanglePositionDelta(POINT delta) {
 
 bool HighlightsControllerImpl::AnnotationActive() {
     return Shows(mAnnotationPlane);
+}
+
+void HighlightsControllerImpl::SettleLateEnds() {
+    if (!AnyLate()) {
+        return;
+    }
+    ReleaseIfGone(mMagnifierPlane, mMagnifierLate);
+    ReleaseIfGone(mVignettePlane, mVignetteLate);
+    ReleaseIfGone(mCursorPlane, mCursorLate);
+    ReleaseIfGone(mAnnotationPlane, mAnnotationLate);
+    ReleaseIfGone(mRectanglePlane, mRectangleLate);
+    // Only the end that missed its wait kept a feature current.
+    if (!AnyLate()) {
+        mCurrentFeature = HighlightFeature::None;
+    }
+}
+
+bool HighlightsControllerImpl::AnyLate() const {
+    return mMagnifierLate || mVignetteLate || mCursorLate || mAnnotationLate || mRectangleLate;
 }
 
 }  // namespace Highlights

@@ -203,6 +203,11 @@ bool MagnifierPlane::QueryStateForTesting(StateForTesting& state, bool withLensP
 void MagnifierPlane::SetLensBitmapFailsForTesting(bool fails) {
     sLensBitmapFails.store(fails);
 }
+
+std::chrono::steady_clock::time_point MagnifierPlane::EndTakenAtForTesting() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(mEndTakenAt.load()));
+}
 #endif
 
 void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, std::uint64_t ticket,
@@ -225,7 +230,6 @@ void MagnifierPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays, 
     LogDebug(__LINE__, "Highlights::MagnifierPlane::ThreadFunction",
              "Magnifier plane worker thread started");
     utils::set_current_thread_name("Magnifier plane worker");
-    mRunTicket = ticket;
     mMoves.Clear();
     mActive.store(true);
 
@@ -299,7 +303,8 @@ void MagnifierPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays, 
 
     MSG message;
     for (;;) {
-        const PlaneEndRequest::Next next = mEndRequest.WaitForMessage(mRunTicket, message);
+        // The ticket stays with this run: an end names the start it ends.
+        const PlaneEndRequest::Next next = mEndRequest.WaitForMessage(ticket, message);
         if (next == PlaneEndRequest::Next::End) {
             EndOnRequest();
             break;
@@ -622,6 +627,9 @@ void MagnifierPlane::EndOnRequest() {
 }
 
 void MagnifierPlane::Shutdown(HWND window) {
+#ifdef VESK_HIGHLIGHTS_TESTING
+    mEndTakenAt = std::chrono::steady_clock::now().time_since_epoch().count();
+#endif
     // The point stored is on the screens, as after a move's position step.
     SettlePosition();
     DestroyWindow(window);

@@ -46,6 +46,20 @@ std::function<std::int64_t()>& TestClock() {
     return clock;
 }
 
+// Whether a task queued with RunOnWorker signalled through its promise within
+// timeout; false too when it was dropped because the window ended first.
+bool Arrived(std::future<void>& signal, std::chrono::milliseconds timeout) {
+    if (signal.wait_for(timeout) != std::future_status::ready) {
+        return false;
+    }
+    try {
+        signal.get();
+        return true;
+    } catch (const std::future_error&) {
+        return false;
+    }
+}
+
 std::int64_t SystemNow() {
     FILETIME time{};
     GetSystemTimeAsFileTime(&time);
@@ -132,6 +146,14 @@ BOOL OverlayPlane::PostMove(int dx, int dy) {
     return PostPlaneMove(mMoves, window, *mTraits.moveMessage, dx, dy);
 }
 
+BOOL OverlayPlane::PostRequest(int request) {
+    const HWND window = mWindow;
+    if (window == nullptr) {
+        return FALSE;
+    }
+    return PostPlaneRequest(mMoves, window, *mTraits.moveMessage, request);
+}
+
 void OverlayPlane::EndSync() {
     if (mLastTicket != 0) {
         mEndRequest.Request(mLastTicket, mWindow, *mTraits.shutdownMessage);
@@ -161,15 +183,27 @@ bool OverlayPlane::RunOnWorkerForTesting(std::function<void()> fn,
         fn();
         done->set_value();
     });
-    if (finished.wait_for(timeout) != std::future_status::ready) {
-        return false;
-    }
-    try {
-        finished.get();
-        return true;
-    } catch (const std::future_error&) {
-        return false;  // dropped: the window ended first
-    }
+    return Arrived(finished, timeout);
+}
+
+bool OverlayPlane::HoldWorkerForTesting(std::shared_future<void> release, bool untilEnd) {
+    const std::uint64_t ticket = mLastTicket;
+    auto held = std::make_shared<std::promise<void>>();
+    std::future<void> holding = held->get_future();
+    RunOnWorker([this, release, untilEnd, ticket, held] {
+        held->set_value();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (release.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+               !(untilEnd && mEndRequest.IsRequested(ticket)) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+    });
+    return Arrived(holding, std::chrono::seconds(10));
+}
+
+std::chrono::steady_clock::time_point OverlayPlane::EndTakenAtForTesting() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(mEndTakenAt.load()));
 }
 
 // ---- Worker ----
@@ -181,7 +215,6 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
         vesk::util::log_to_default(spdlog::level::debug, {}, mTraits.startLog);
         utils::set_current_thread_name(mTraits.threadName);
         HighlightPosition::Instance().SetDisplays(displays);
-        mRunTicket = ticket;
         mMoves.Clear();
         mHandshake.Update([this] { mActive = true; });
         mDisplays = std::move(displays);
@@ -192,7 +225,7 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
         }
         mHandshake.Report(ticket);
         reported = true;
-        RunMessageLoop();
+        RunMessageLoop(ticket);
     } catch (const std::exception& error) {
         vesk::util::log_to_default(
             spdlog::level::err, {},
@@ -284,7 +317,7 @@ bool OverlayPlane::StartWindow(const std::function<void(POINT)>& planeStart) {
     return true;
 }
 
-void OverlayPlane::RunMessageLoop() {
+void OverlayPlane::RunMessageLoop(std::uint64_t ticket) {
     for (;;) {
         MSG message{};
         // The fade timer fires every millisecond: its messages are drained
@@ -297,7 +330,7 @@ void OverlayPlane::RunMessageLoop() {
                 OnFadeTimer(Now());
             }
         }
-        const PlaneEndRequest::Next next = mEndRequest.WaitForMessage(mRunTicket, message);
+        const PlaneEndRequest::Next next = mEndRequest.WaitForMessage(ticket, message);
         if (next == PlaneEndRequest::Next::End) {
             EndOnRequest();
             return;
@@ -311,20 +344,29 @@ void OverlayPlane::RunMessageLoop() {
 }
 
 void OverlayPlane::HandleMove(WPARAM wParam, LPARAM lParam) {
-    const MoveDelta pending = mMoves.Take();
-    if (mFadePhase != 2) {
-        ApplyMove(0, 0);
-        return;
-    }
-    ApplyMove(AddDeltas(DeltaFromParam(wParam), pending.dx),
-              AddDeltas(DeltaFromParam(static_cast<std::uint64_t>(lParam)), pending.dy));
+    std::vector<PlaneStep> steps = mMoves.TakeSteps();
+    // A move message posted from elsewhere carries its own delta.
+    AppendMove(steps, DeltaFromParam(wParam), DeltaFromParam(static_cast<std::uint64_t>(lParam)));
+    ApplySteps(steps);
 }
 
-void OverlayPlane::EndOnRequest() {
-    const MoveDelta pending = mMoves.Take();
-    if (pending.dx != 0 || pending.dy != 0) {
-        ApplyMove(mFadePhase == 2 ? pending.dx : 0, mFadePhase == 2 ? pending.dy : 0);
+void OverlayPlane::ApplySteps(const std::vector<PlaneStep>& steps) {
+    for (const PlaneStep& step : steps) {
+        if (step.isRequest) {
+            ApplyRequest(step.request);
+        } else if (mFadePhase != 2) {
+            ApplyMove(0, 0);
+        } else {
+            ApplyMove(step.move.dx, step.move.dy);
+        }
     }
+}
+
+void OverlayPlane::ApplyRequest(int) {}
+
+void OverlayPlane::EndOnRequest() {
+    mEndTakenAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    ApplySteps(mMoves.TakeSteps());
     const HWND window = mWindow;
     if (window != nullptr && IsWindow(window)) {
         EndWindow();
@@ -387,10 +429,13 @@ LRESULT OverlayPlane::DispatchWindowMessage(OverlayPlane* plane, const OverlayPl
         return 0;
     }
     if (message == *traits.shutdownMessage || message == WM_KEYDOWN || message == WM_MOUSEMOVE) {
-        if (plane != nullptr) {
-            plane->EndWindow();
-        } else {
+        if (plane == nullptr) {
             DestroyWindow(window);
+        } else if (message == *traits.shutdownMessage) {
+            // Like the end request: what was sent before it still counts.
+            plane->EndOnRequest();
+        } else {
+            plane->EndWindow();
         }
         return 0;
     }
