@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include <vesk/filesystem/path.h>
 
 namespace vesk::util::platform {
@@ -23,7 +25,7 @@ struct zip_archive_result {
 // Packs the regular files of `files`, in list order, into a ZIP archive at
 // archive_path (UTF-8; missing folders are created). An existing file there
 // is replaced only by a complete archive: the new one is written beside it
-// as archive_path + ".tmp" and then moved in its place.
+// as archive_path + ".tmp", flushed to the disk and then moved in its place.
 // Members are named by their path relative to `base` (UTF-8) or, when `base`
 // is empty, by their whole path, with '/' as separator. A file that is not a
 // regular file is left out silently; one that cannot be read (also one of
@@ -52,6 +54,29 @@ public:
 
 private:
     archive_file_write previous_;
+};
+
+// The calls that put a written archive in place, replaceable by tests that
+// watch them (their order, a flush that fails). Each member has the signature
+// of the call it is named after.
+struct archive_placement_calls {
+    BOOL(WINAPI* flush_file_buffers)(HANDLE file);
+    BOOL(WINAPI* move_file_ex)(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+};
+
+// The real calls.
+archive_placement_calls platform_archive_placement_calls();
+
+// Installs calls for the life of the object (tests only; not thread-safe).
+class scoped_archive_placement_calls {
+public:
+    explicit scoped_archive_placement_calls(const archive_placement_calls& calls);
+    scoped_archive_placement_calls(const scoped_archive_placement_calls&) = delete;
+    scoped_archive_placement_calls& operator=(const scoped_archive_placement_calls&) = delete;
+    ~scoped_archive_placement_calls();
+
+private:
+    archive_placement_calls previous_;
 };
 
 }  // namespace vesk::util::platform
