@@ -25,8 +25,7 @@ void warn(const std::string& text) {
     VESK_UTIL_LOG(spdlog::level::warn, function_name, text);
 }
 
-archive_file_write g_archive_file_write = &vesk::filesystem::write_file_contents;
-archive_placement_calls g_placement_calls = platform_archive_placement_calls();
+archive_file_calls g_calls = platform_archive_file_calls();
 
 struct handle_closer {
     void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
@@ -47,7 +46,7 @@ const char* flush_to_disk(const vesk::filesystem::path& file, DWORD& error) {
         return "CreateFileW";
     }
     const owned_file handle(opened);
-    if (!g_placement_calls.flush_file_buffers(handle.get())) {
+    if (!g_calls.flush_file_buffers(handle.get())) {
         error = GetLastError();
         return "FlushFileBuffers";
     }
@@ -81,7 +80,7 @@ bool write_in_place_of(const vesk::filesystem::path& target, const std::string& 
         return false;
     }
     const vesk::filesystem::path temporary(archive_path + ".tmp");
-    if (!g_archive_file_write(temporary, bytes)) {
+    if (!g_calls.write(temporary, bytes)) {
         warn(utils::string::format("archive %s not written", archive_path.c_str()));
         std::error_code ignored;
         vesk::filesystem::remove(temporary, ignored);
@@ -91,8 +90,8 @@ bool write_in_place_of(const vesk::filesystem::path& target, const std::string& 
     if (const char* failed = flush_to_disk(temporary, error)) {
         return give_up(archive_path, temporary, failed, error);
     }
-    if (!g_placement_calls.move_file_ex(temporary.native().c_str(), target.native().c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!g_calls.move_file_ex(temporary.native().c_str(), target.native().c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return give_up(archive_path, temporary, "MoveFileExW", GetLastError());
     }
     return true;
@@ -157,26 +156,17 @@ zip_archive_result write_zip_archive(const std::vector<vesk::filesystem::path>& 
     return result;
 }
 
-scoped_archive_file_write::scoped_archive_file_write(archive_file_write write)
-    : previous_(g_archive_file_write) {
-    g_archive_file_write = write;
+archive_file_calls platform_archive_file_calls() {
+    return {&vesk::filesystem::write_file_contents, &FlushFileBuffers, &MoveFileExW};
 }
 
-scoped_archive_file_write::~scoped_archive_file_write() {
-    g_archive_file_write = previous_;
+scoped_archive_file_calls::scoped_archive_file_calls(const archive_file_calls& calls)
+    : previous_(g_calls) {
+    g_calls = calls;
 }
 
-archive_placement_calls platform_archive_placement_calls() {
-    return {&FlushFileBuffers, &MoveFileExW};
-}
-
-scoped_archive_placement_calls::scoped_archive_placement_calls(const archive_placement_calls& calls)
-    : previous_(g_placement_calls) {
-    g_placement_calls = calls;
-}
-
-scoped_archive_placement_calls::~scoped_archive_placement_calls() {
-    g_placement_calls = previous_;
+scoped_archive_file_calls::~scoped_archive_file_calls() {
+    g_calls = previous_;
 }
 
 }  // namespace vesk::util::platform

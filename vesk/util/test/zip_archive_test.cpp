@@ -232,8 +232,8 @@ TEST(WriteZipArchive, Written_FlushedInFullBeforeMovedInPlace) {
     g_flush_error = ERROR_SUCCESS;
     zip_archive_result result;
     {
-        const vesk::util::platform::scoped_archive_placement_calls recording(
-            {&recording_flush, &recording_move});
+        const vesk::util::platform::scoped_archive_file_calls recording(
+            {&fs::write_file_contents, &recording_flush, &recording_move});
         result =
             write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(dir + L"\\out.zip"), utf8(dir));
     }
@@ -289,12 +289,13 @@ TEST(WriteZipArchive, ReplacementFails_EarlierArchiveKeptAndNoPartialFileLeft) {
         std::string logged = "warning|vesk::util::platform::write_zip_archive|archive " +
                              utf8(target) + " not written";
         if (failure == placement_failure::write_stops_halfway) {
-            const vesk::util::platform::scoped_archive_file_write full_disk(&write_half_then_fail);
+            const vesk::util::platform::scoped_archive_file_calls full_disk(
+                {&write_half_then_fail, &FlushFileBuffers, &MoveFileExW});
             result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
         } else if (failure == placement_failure::flush_fails) {
             g_flush_error = ERROR_IO_DEVICE;
-            const vesk::util::platform::scoped_archive_placement_calls failing_disk(
-                {&recording_flush, &recording_move});
+            const vesk::util::platform::scoped_archive_file_calls failing_disk(
+                {&fs::write_file_contents, &recording_flush, &recording_move});
             result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
             g_flush_error = ERROR_SUCCESS;
             logged += ": FlushFileBuffers failed with error 1117\n";

@@ -42,41 +42,30 @@ zip_archive_result write_zip_archive(const std::vector<vesk::filesystem::path>& 
 // Writes an archive's bytes to a file; true when every byte reached it.
 using archive_file_write = bool (*)(const vesk::filesystem::path& file, const std::string& bytes);
 
-// For tests: while it lives, write_zip_archive writes the archive's bytes
-// with `write` (a disk that fills up during the write cannot be made to
-// order). Not for use while archives are written on other threads.
-class scoped_archive_file_write {
-public:
-    explicit scoped_archive_file_write(archive_file_write write);
-    scoped_archive_file_write(const scoped_archive_file_write&) = delete;
-    scoped_archive_file_write& operator=(const scoped_archive_file_write&) = delete;
-    ~scoped_archive_file_write();
-
-private:
-    archive_file_write previous_;
-};
-
-// The calls that put a written archive in place, replaceable by tests that
-// watch them (their order, a flush that fails). Each member has the signature
-// of the call it is named after.
-struct archive_placement_calls {
+// The calls that put an archive's bytes in place, replaceable by tests: a disk
+// that fills up during the write or fails the flush cannot be made to order,
+// nor can the order of the flush and the move be seen from outside. Besides
+// `write`, each member has the signature of the system call it is named after.
+struct archive_file_calls {
+    archive_file_write write;
     BOOL(WINAPI* flush_file_buffers)(HANDLE file);
     BOOL(WINAPI* move_file_ex)(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
 };
 
-// The real calls.
-archive_placement_calls platform_archive_placement_calls();
+// The real calls (the write through the filesystem wrapper).
+archive_file_calls platform_archive_file_calls();
 
-// Installs calls for the life of the object (tests only; not thread-safe).
-class scoped_archive_placement_calls {
+// For tests: installs calls for the life of the object. Not for use while
+// archives are written on other threads.
+class scoped_archive_file_calls {
 public:
-    explicit scoped_archive_placement_calls(const archive_placement_calls& calls);
-    scoped_archive_placement_calls(const scoped_archive_placement_calls&) = delete;
-    scoped_archive_placement_calls& operator=(const scoped_archive_placement_calls&) = delete;
-    ~scoped_archive_placement_calls();
+    explicit scoped_archive_file_calls(const archive_file_calls& calls);
+    scoped_archive_file_calls(const scoped_archive_file_calls&) = delete;
+    scoped_archive_file_calls& operator=(const scoped_archive_file_calls&) = delete;
+    ~scoped_archive_file_calls();
 
 private:
-    archive_placement_calls previous_;
+    archive_file_calls previous_;
 };
 
 }  // namespace vesk::util::platform
