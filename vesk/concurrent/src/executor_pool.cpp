@@ -105,27 +105,21 @@ std::uint64_t ExecutorPool::runningJobs() {
 }
 
 void ExecutorPool::setConcurrency(std::uint64_t count) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (count == 0) {
         return;
     }
-    const std::uint64_t previousConcurrency = concurrency_;
-    const std::uint64_t previousTarget = target_;
     concurrency_ = count;
-    if (target_ != 0) {
-        target_ = count;
-        wakeUp_.notify_all();
-        try {
-            spawnWorker();
-        } catch (...) {
-            // A change that cannot be made changes nothing: the pool goes on
-            // with the workers it was running for.
-            concurrency_ = previousConcurrency;
-            target_ = previousTarget;
-            wakeUp_.notify_all();
-            throw;
-        }
+    if (target_ == 0) {
+        return;
     }
+    target_ = count;
+    wakeUp_.notify_all();
+    spawnWorker();
+    // The workers after the first are started by the new workers themselves;
+    // wait for that chain as activate does, so that when this returns every
+    // start has been made or has failed (and then lowered the concurrency).
+    wakeUp_.wait(lock, [this] { return live_ >= target_; });
 }
 
 void ExecutorPool::setName(const char* prefix) {
@@ -145,9 +139,15 @@ void ExecutorPool::spawnWorker() {
         workers_.push_back(startThread([this] { workerThreadEntry(); }));
     } catch (...) {
         // The worker will not come: keep only the workers that exist, so that
-        // neither activate nor the workers wait or spin for it.
+        // neither activate nor the workers wait or spin for it, and let the
+        // queue report the concurrency they give. With no worker at all the
+        // pool is not activated, and the queue keeps the value asked for.
+        const std::uint64_t aimedAt = target_;
         --live_;
         target_ = live_.load();
+        if (target_ != 0) {
+            owner_.concurrencyFellShort(aimedAt, target_);
+        }
         wakeUp_.notify_all();
         throw;
     }

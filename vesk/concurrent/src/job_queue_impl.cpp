@@ -138,17 +138,10 @@ void JobQueueImpl::setLimit(LimitType type, std::uint64_t value) {
             break;
         case LimitType::concurrency:
             if (value >= 1 && value <= 100) {
-                const std::uint64_t previous = concurrency_.exchange(value);
-                try {
-                    executor_->setConcurrency(value);
-                } catch (...) {
-                    // The pool could not grow and keeps the workers it had:
-                    // report what it runs, not what was asked for (unless
-                    // another change came meanwhile).
-                    std::uint64_t asked = value;
-                    concurrency_.compare_exchange_strong(asked, previous);
-                    throw;
-                }
+                concurrency_.exchange(value);
+                // A pool that cannot start the workers for it lowers the value
+                // again (concurrencyFellShort) before this returns or throws.
+                executor_->setConcurrency(value);
                 return;
             }
             break;
@@ -167,6 +160,10 @@ std::uint64_t JobQueueImpl::limit(LimitType type) const {
             return concurrency_;
     }
     throw std::invalid_argument("unknown limit type");
+}
+
+void JobQueueImpl::concurrencyFellShort(std::uint64_t asked, std::uint64_t running) noexcept {
+    concurrency_.compare_exchange_strong(asked, running);
 }
 
 void JobQueueImpl::setName(const char* name) {

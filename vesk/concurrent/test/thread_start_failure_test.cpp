@@ -33,6 +33,8 @@ constexpr auto kQuiet = std::chrono::milliseconds(50);
 // How many more threads (or tasks) may be created before creation fails.
 std::atomic<int> g_threadsAllowed{0};
 std::atomic<int> g_tasksAllowed{0};
+// How long a thread start takes to fail.
+std::atomic<int> g_failureDelayMs{0};
 
 std::system_error creationFailure() {
     return std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -40,6 +42,7 @@ std::system_error creationFailure() {
 
 std::thread limitedThreadStart(std::function<void()> body) {
     if (g_threadsAllowed.fetch_sub(1) <= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_failureDelayMs.load()));
         throw creationFailure();
     }
     return std::thread(std::move(body));
@@ -52,11 +55,14 @@ std::future<void> limitedTaskStart(std::function<void()> body) {
     return std::async(std::launch::async, std::move(body));
 }
 
-// Limits thread and task creation for the life of the scope.
+// Limits thread and task creation for the life of the scope; a thread start
+// beyond the limit fails after failureDelay.
 struct CreationLimit {
-    CreationLimit(int threads, int tasks) {
+    CreationLimit(int threads, int tasks,
+                  std::chrono::milliseconds failureDelay = std::chrono::milliseconds(0)) {
         g_threadsAllowed = threads;
         g_tasksAllowed = tasks;
+        g_failureDelayMs = static_cast<int>(failureDelay.count());
         impl::setThreadStartFunction(&limitedThreadStart);
         impl::setTaskStartFunction(&limitedTaskStart);
     }
@@ -158,6 +164,49 @@ TEST(ThreadStartFailure, InSetConcurrency_LimitStillReportsWhatThePoolRuns) {
     queue.setLimit(LimitType::concurrency, 4);
     EXPECT_EQ(queue.limit(LimitType::concurrency), 4u);
     EXPECT_TRUE(runsSideBySide(queue, 4));
+}
+
+// A pool grows one worker after another, each new worker starting the next;
+// when one of those later starts fails, limit(concurrency) reports the workers
+// that did start by the time activate or setLimit returns. The failing start
+// takes a while, as a loaded system's can, so that a limit read before the
+// chain of starts has ended shows.
+TEST(ThreadStartFailure, LaterWorkerFails_LimitReportsWhatThePoolRuns) {
+    struct Case {
+        const char* name;
+        std::uint64_t before;  // 0: the asked value is set before activate
+        std::uint64_t asked;
+        int startsAllowed;
+        std::uint64_t runs;
+    };
+    const Case cases[] = {
+        {"activated with 3, one start allowed", 0, 3, 1, 1},
+        {"2 -> 4, one start allowed", 2, 4, 1, 3},
+        {"1 -> 4, two starts allowed", 1, 4, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SinkCapture quiet;
+        JobQueueImpl queue(StartupState::created, ExecutorBackend::pool);
+        queue.setLimit(LimitType::concurrency, c.before != 0 ? c.before : c.asked);
+        {
+            std::unique_ptr<CreationLimit> limit;
+            if (c.before == 0) {
+                limit = std::make_unique<CreationLimit>(c.startsAllowed, 0, kQuiet * 2);
+            }
+            queue.activate();
+            queue.start();
+            if (c.before != 0) {
+                limit = std::make_unique<CreationLimit>(c.startsAllowed, 0, kQuiet * 2);
+                EXPECT_NO_THROW(queue.setLimit(LimitType::concurrency, c.asked))
+                    << "the first new worker started";
+            }
+            EXPECT_EQ(queue.limit(LimitType::concurrency), c.runs);
+        }
+        EXPECT_TRUE(runsSideBySide(queue, static_cast<int>(c.runs))) << "a worker went missing";
+        EXPECT_FALSE(runsSideBySide(queue, static_cast<int>(c.runs) + 1, kQuiet * 4))
+            << "more workers ran than reported";
+    }
 }
 
 TEST(ThreadStartFailure, InPump_StartThrowsAndRetryWorks) {

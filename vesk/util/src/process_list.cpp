@@ -46,6 +46,7 @@ process_list process_list::take(system_information_query query) {
         entry listed;
         listed.id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(process.UniqueProcessId));
         listed.session = process.SessionId;
+        listed.created = process.CreateTime.QuadPart;
         if (process.ImageName.Buffer != nullptr) {
             listed.name.assign(process.ImageName.Buffer, process.ImageName.Length / sizeof(WCHAR));
         }
@@ -58,10 +59,11 @@ process_list process_list::take(system_information_query query) {
     return list;
 }
 
-bool process_list::holds(DWORD id, const std::wstring& name, DWORD session) const {
+bool process_list::holds(const entry& process) const {
     for (const entry& listed : entries_) {
-        if (listed.id == id) {
-            return listed.name == name && listed.session == session;
+        if (listed.id == process.id) {
+            return listed.name == process.name && listed.session == process.session &&
+                   listed.created == process.created;
         }
     }
     return false;

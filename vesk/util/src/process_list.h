@@ -29,6 +29,10 @@ public:
         DWORD session = 0;
         // The executable file name without folder; empty for the idle process.
         std::wstring name;
+        // When the process was created (100-nanosecond units since 1601). An
+        // id passes to a new process only after its process has gone, and
+        // the new one is created later: with the id it pins one process.
+        LONGLONG created = 0;
     };
 
     // Lists the processes through query (SystemProcessInformation). A list
@@ -38,8 +42,9 @@ public:
     bool ok() const noexcept { return status_ >= 0; }
     NTSTATUS status() const noexcept { return status_; }
     const std::vector<entry>& entries() const noexcept { return entries_; }
-    // Whether the list holds a process of that id, name and session.
-    bool holds(DWORD id, const std::wstring& name, DWORD session) const;
+    // Whether the list holds that process: the same id, name, session and
+    // creation time.
+    bool holds(const entry& process) const;
 
 private:
     NTSTATUS status_ = 0;

@@ -191,13 +191,15 @@ process_list list_processes() {
     return list;
 }
 
-// Whether a fresh list still shows the process with its listed name and
-// session. Between the list and the open the process may have ended and its
-// id passed to another program; once the process is open its id cannot pass
-// on, so the fresh list tells whether the open one is the listed one.
+// Whether a fresh list still shows the listed process: its id with its name,
+// session and creation time. Between the list and the open the process may
+// have ended and its id passed to another process, even another copy of the
+// same program in the same session, which only the creation time tells apart;
+// once the process is open its id cannot pass on, so the fresh list tells
+// whether the open one is the listed one.
 bool still_listed(const process_list::entry& listed) {
     const process_list fresh = list_processes();
-    if (!fresh.holds(listed.id, listed.name, listed.session)) {
+    if (!fresh.holds(listed)) {
         VESK_UTIL_LOG(spdlog::level::warn, kill_function,
                       utils::string::format("Process %lu changed since it was listed; left alone\n",
                                             static_cast<unsigned long>(listed.id)));

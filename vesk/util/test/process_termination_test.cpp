@@ -14,6 +14,7 @@
 #include <nollard/testing/log_capture.h>
 #include <nollard/testing/win_test_support.h>
 
+#include "../src/process_list.h"
 #include "termination_fake.h"
 
 namespace {
@@ -105,6 +106,28 @@ TEST(Kill, TwoProcessesOfTheName_BothEndedWithFifteenInSnapshotOrder) {
     EXPECT_EQ(first.exit_code(5000), 15u);
     EXPECT_EQ(second.exit_code(5000), 15u);
     EXPECT_EQ(log.text(), "");
+}
+
+// The creation time is what tells a listed process from a later one with its
+// id; the system's own record of this process is its independent witness.
+TEST(ProcessList, OwnProcess_ListedWithItsCreationTime) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user));
+    const LONGLONG expected = static_cast<LONGLONG>(
+        (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
+    ASSERT_NE(expected, 0);
+    const vesk::util::platform::process_list list =
+        vesk::util::platform::process_list::take(&NtQuerySystemInformation);
+    ASSERT_TRUE(list.ok());
+    const auto& entries = list.entries();
+    const auto own = std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
+        return entry.id == GetCurrentProcessId();
+    });
+    ASSERT_NE(own, entries.end());
+    EXPECT_EQ(own->created, expected);
 }
 
 TEST(Kill, NameDifferingInCase_MatchesNothing) {
@@ -356,6 +379,15 @@ TEST(Kill, PrivilegePath_Table) {
         c.log =
             "warning|vesk::util::platform::kill|"
             "Process 42 changed since it was listed; left alone\n\n";
+        cases.push_back(c);
+    }
+    {
+        // The same, but the id went to a new copy of the agent in the same
+        // session (the suite started it again meanwhile): only the creation
+        // time tells it from the listed one, and the new copy is left alone.
+        privilege_case c = cases.back();
+        c.name = "id passed to a new process of the same name and session: left alone";
+        c.script.id_passes_to = {{42, L"vesktessaro_agent.exe"}};
         cases.push_back(c);
     }
     {

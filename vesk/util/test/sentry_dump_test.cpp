@@ -367,7 +367,8 @@ TEST(CreateSentryDump, SameIdTwiceSecondWriteFails_FirstArchiveAndSecondFilesKep
     ASSERT_TRUE(first.has_value());
     {
         const scoped_in_memory_log in_memory(std::make_shared<fake_log>("second", true));
-        const platform::scoped_archive_file_write full_disk(&write_half_then_fail);
+        const platform::scoped_archive_file_calls full_disk(
+            {&write_half_then_fail, &FlushFileBuffers, &MoveFileExW});
         EXPECT_TRUE(platform::create_sentry_dump("", "twice", false, false));
     }
     EXPECT_EQ(read_file(wide(archive)), first) << "the first archive was touched";

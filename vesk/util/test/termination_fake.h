@@ -28,6 +28,7 @@ struct fake_process {
     DWORD id;
     std::wstring name;
     DWORD session = own_session;
+    LONGLONG created = 1;  // creation time
 };
 
 // The script of the fake calls and what they saw.
@@ -43,7 +44,8 @@ struct fake_os {
     // Processes whose access list refuses the right to wait for them.
     std::set<DWORD> refuses_waiting;
     // Per process id: by the time of its open, that process had ended and
-    // its id had passed to a program of this name.
+    // its id had passed to a process of this name, of the same session and
+    // created later.
     std::map<DWORD, std::wstring> id_passes_to;
     // Ended processes that have not gone within the wait.
     std::set<DWORD> slow_to_go;
@@ -98,6 +100,7 @@ inline NTSTATUS NTAPI fake_list(SYSTEM_INFORMATION_CLASS information_class, PVOI
         entry->NextEntryOffset = i + 1 < listed.size() ? static_cast<ULONG>(size) : 0;
         entry->UniqueProcessId = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(listed[i].id));
         entry->SessionId = listed[i].session;
+        entry->CreateTime.QuadPart = listed[i].created;
         if (!listed[i].name.empty()) {
             auto* name = reinterpret_cast<PWSTR>(entry + 1);
             std::memcpy(name, listed[i].name.data(), listed[i].name.size() * 2);
@@ -130,7 +133,10 @@ inline HANDLE WINAPI fake_open(DWORD access, BOOL inherit, DWORD id) {
     const auto passes = g_os.id_passes_to.find(id);
     if (passes != g_os.id_passes_to.end()) {
         for (fake_process& process : g_os.processes) {
-            process.name = process.id == id ? passes->second : process.name;
+            if (process.id == id) {
+                process.name = passes->second;
+                ++process.created;
+            }
         }
     }
     DWORD error = error_of(g_os.privileged ? g_os.privileged_open_errors : g_os.open_errors, id);

@@ -193,11 +193,81 @@ bool write_half_then_fail(const fs::path& file, const std::string& bytes) {
     return false;
 }
 
-// A new archive that cannot be written in full, or not put in place (a
-// folder stands there), costs nothing that was there before and leaves
-// nothing of its own behind.
+// The calls that put the archive in place, as the test saw them: the file's
+// name (and size, for a flush), in call order.
+std::vector<std::string> g_placement;
+DWORD g_flush_error = ERROR_SUCCESS;
+
+std::string leaf(const std::wstring& file) {
+    return utf8(file.substr(file.find_last_of(L'\\') + 1));
+}
+
+BOOL WINAPI recording_flush(HANDLE file) {
+    wchar_t name[MAX_PATH * 2] = {};
+    const DWORD length = GetFinalPathNameByHandleW(file, name, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    g_placement.push_back("flush " + leaf(std::wstring(name, length)) + " of " +
+                          std::to_string(size.QuadPart) + " bytes");
+    if (g_flush_error != ERROR_SUCCESS) {
+        SetLastError(g_flush_error);
+        return FALSE;
+    }
+    return FlushFileBuffers(file);
+}
+
+BOOL WINAPI recording_move(LPCWSTR existing, LPCWSTR replacement, DWORD flags) {
+    g_placement.push_back("move " + leaf(existing) + " to " + leaf(replacement));
+    return MoveFileExW(existing, replacement, flags);
+}
+
+// A rename can reach the disk before the renamed file's data: the archive
+// is flushed in full before it takes the earlier one's place.
+TEST(WriteZipArchive, Written_FlushedInFullBeforeMovedInPlace) {
+    const temp_folder temp;
+    const std::wstring dir = temp.wide();
+    write_bytes(dir + L"\\a.txt", vesk::util::testing::text_bytes(20 * 1024, 3));
+    write_bytes(dir + L"\\out.zip", "earlier archive");
+    g_placement.clear();
+    g_flush_error = ERROR_SUCCESS;
+    zip_archive_result result;
+    {
+        const vesk::util::platform::scoped_archive_file_calls recording(
+            {&fs::write_file_contents, &recording_flush, &recording_move});
+        result =
+            write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(dir + L"\\out.zip"), utf8(dir));
+    }
+    ASSERT_TRUE(result.written);
+    const std::string archive = fs::read_file_contents(fs::path(dir + L"\\out.zip")).value_or("");
+    ASSERT_TRUE(read_archive(dir + L"\\out.zip").problems.empty());
+    EXPECT_EQ(g_placement, (std::vector<std::string>{
+                               "flush out.zip.tmp of " + std::to_string(archive.size()) + " bytes",
+                               "move out.zip.tmp to out.zip"}));
+}
+
+enum class placement_failure { write_stops_halfway, folder_in_the_way, flush_fails };
+
+const char* name_of(placement_failure failure) {
+    switch (failure) {
+        case placement_failure::write_stops_halfway:
+            return "the write stops halfway";
+        case placement_failure::folder_in_the_way:
+            return "a folder stands in the archive's place";
+        case placement_failure::flush_fails:
+            return "the flush fails";
+    }
+    return "";
+}
+
+// A new archive that cannot be written in full, not be flushed to the disk,
+// or not put in place (a folder stands there), costs nothing that was there
+// before and leaves nothing of its own behind.
 TEST(WriteZipArchive, ReplacementFails_EarlierArchiveKeptAndNoPartialFileLeft) {
-    for (const bool folder_in_the_way : {false, true}) {
+    for (const placement_failure failure :
+         {placement_failure::write_stops_halfway, placement_failure::folder_in_the_way,
+          placement_failure::flush_fails}) {
+        const bool folder_in_the_way = failure == placement_failure::folder_in_the_way;
+        SCOPED_TRACE(name_of(failure));
         const temp_folder temp;
         const std::wstring dir = temp.wide();
         write_bytes(dir + L"\\a.txt", "new content");
@@ -216,27 +286,33 @@ TEST(WriteZipArchive, ReplacementFails_EarlierArchiveKeptAndNoPartialFileLeft) {
 
         log_capture captured;
         zip_archive_result result;
-        if (folder_in_the_way) {
+        std::string logged = "warning|vesk::util::platform::write_zip_archive|archive " +
+                             utf8(target) + " not written";
+        if (failure == placement_failure::write_stops_halfway) {
+            const vesk::util::platform::scoped_archive_file_calls full_disk(
+                {&write_half_then_fail, &FlushFileBuffers, &MoveFileExW});
             result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
+        } else if (failure == placement_failure::flush_fails) {
+            g_flush_error = ERROR_IO_DEVICE;
+            const vesk::util::platform::scoped_archive_file_calls failing_disk(
+                {&fs::write_file_contents, &recording_flush, &recording_move});
+            result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
+            g_flush_error = ERROR_SUCCESS;
+            logged += ": FlushFileBuffers failed with error 1117\n";
         } else {
-            const vesk::util::platform::scoped_archive_file_write full_disk(&write_half_then_fail);
             result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
         }
 
-        EXPECT_FALSE(result.written) << folder_in_the_way;
-        EXPECT_TRUE(result.packed.empty()) << folder_in_the_way;
-        EXPECT_EQ(names_in(dir), (std::vector<std::wstring>{L"a.txt", L"out.zip"}))
-            << folder_in_the_way;
+        EXPECT_FALSE(result.written);
+        EXPECT_TRUE(result.packed.empty());
+        EXPECT_EQ(names_in(dir), (std::vector<std::wstring>{L"a.txt", L"out.zip"}));
         if (folder_in_the_way) {
             EXPECT_NE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
         } else {
             EXPECT_TRUE(fs::read_file_contents(fs::path(target)).value_or("") == before)
                 << "the earlier archive was touched";
         }
-        EXPECT_NE(captured.text().find("warning|vesk::util::platform::write_zip_archive|archive " +
-                                       utf8(target) + " not written"),
-                  std::string::npos)
-            << captured.text();
+        EXPECT_NE(captured.text().find(logged), std::string::npos) << captured.text();
     }
 }
 

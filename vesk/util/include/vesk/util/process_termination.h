@@ -21,8 +21,8 @@ namespace vesk::util::platform {
 // its own suite. A process that refuses an ordinary open with access denied is
 // opened once more with the debug privilege enabled for the time of that open.
 // Each process is opened before it is ended and is ended only when a fresh
-// list still shows its id with that name and session: the open handle keeps
-// the id from passing to another program meanwhile. Before returning, kill
+// list still shows its id with that name, session and creation time: the open
+// handle keeps the id from passing to another process meanwhile. Before returning, kill
 // waits, at most a few seconds in all, until the ended processes are gone, so
 // that a new copy started next does not meet the old one's objects; a process
 // that can be opened for termination but not for waiting is ended without

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include <vesk/filesystem/path.h>
 
 namespace vesk::util::platform {
@@ -23,7 +25,7 @@ struct zip_archive_result {
 // Packs the regular files of `files`, in list order, into a ZIP archive at
 // archive_path (UTF-8; missing folders are created). An existing file there
 // is replaced only by a complete archive: the new one is written beside it
-// as archive_path + ".tmp" and then moved in its place.
+// as archive_path + ".tmp", flushed to the disk and then moved in its place.
 // Members are named by their path relative to `base` (UTF-8) or, when `base`
 // is empty, by their whole path, with '/' as separator. A file that is not a
 // regular file is left out silently; one that cannot be read (also one of
@@ -40,18 +42,30 @@ zip_archive_result write_zip_archive(const std::vector<vesk::filesystem::path>& 
 // Writes an archive's bytes to a file; true when every byte reached it.
 using archive_file_write = bool (*)(const vesk::filesystem::path& file, const std::string& bytes);
 
-// For tests: while it lives, write_zip_archive writes the archive's bytes
-// with `write` (a disk that fills up during the write cannot be made to
-// order). Not for use while archives are written on other threads.
-class scoped_archive_file_write {
+// The calls that put an archive's bytes in place, replaceable by tests: a disk
+// that fills up during the write or fails the flush cannot be made to order,
+// nor can the order of the flush and the move be seen from outside. Besides
+// `write`, each member has the signature of the system call it is named after.
+struct archive_file_calls {
+    archive_file_write write;
+    BOOL(WINAPI* flush_file_buffers)(HANDLE file);
+    BOOL(WINAPI* move_file_ex)(LPCWSTR existing, LPCWSTR replacement, DWORD flags);
+};
+
+// The real calls (the write through the filesystem wrapper).
+archive_file_calls platform_archive_file_calls();
+
+// For tests: installs calls for the life of the object. Not for use while
+// archives are written on other threads.
+class scoped_archive_file_calls {
 public:
-    explicit scoped_archive_file_write(archive_file_write write);
-    scoped_archive_file_write(const scoped_archive_file_write&) = delete;
-    scoped_archive_file_write& operator=(const scoped_archive_file_write&) = delete;
-    ~scoped_archive_file_write();
+    explicit scoped_archive_file_calls(const archive_file_calls& calls);
+    scoped_archive_file_calls(const scoped_archive_file_calls&) = delete;
+    scoped_archive_file_calls& operator=(const scoped_archive_file_calls&) = delete;
+    ~scoped_archive_file_calls();
 
 private:
-    archive_file_write previous_;
+    archive_file_calls previous_;
 };
 
 }  // namespace vesk::util::platform

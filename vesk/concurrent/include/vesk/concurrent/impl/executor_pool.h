@@ -23,8 +23,11 @@ namespace vesk::concurrent::impl {
 // set, names itself "<prefix>-<number>".
 //
 // When a worker thread cannot be created, target is lowered to the workers
-// that exist, so nothing waits for a worker that will not come; activate and
-// setConcurrency then rethrow the std::system_error, a worker only logs it.
+// that exist, so nothing waits for a worker that will not come, and the
+// owner's concurrency limit follows (concurrencyFellShort); concurrency keeps
+// the number asked for, which a later activate tries again. activate and
+// setConcurrency rethrow the std::system_error when their own start fails;
+// a later worker, which the worker before it starts, only logs it.
 class ExecutorPool : public virtual ExecutorBase {
 public:
     explicit ExecutorPool(JobQueueImpl& owner);
@@ -39,9 +42,13 @@ public:
     void enqueue(std::unique_ptr<Job> job) override;
     std::uint64_t pendingJobs() override;
     std::uint64_t runningJobs() override;
-    // 0 changes nothing; on an activated pool the workers follow at once.
-    // When the first new worker cannot be started, the pool keeps its former
-    // concurrency and target and the std::system_error passes on.
+    // 0 changes nothing; on an activated pool the workers follow at once, and
+    // a higher count returns once every new worker has started or failed to.
+    // When the first new worker cannot be started, the pool keeps the workers
+    // it runs and the std::system_error passes on; when a later one cannot,
+    // the pool keeps the workers that started and the call returns normally.
+    // Either way the owner's concurrency limit has become the number of
+    // workers that run by then.
     void setConcurrency(std::uint64_t count) override;
     void setName(const char* prefix) override;
 

@@ -45,11 +45,17 @@ public:
     bool enqueueOrRefuse(std::unique_ptr<Job> job);
 
     // Takes no queue lock. Throws ConcurrentException for an unknown type or a
-    // value out of range, changing nothing. When the pool cannot start a
-    // worker for a higher concurrency, the std::system_error passes to the
-    // caller and the stored concurrency stays the one the pool runs.
+    // value out of range, changing nothing. When the pool cannot start the
+    // first worker for a higher concurrency, the std::system_error passes to
+    // the caller; whenever a worker cannot start, limit(concurrency) reports
+    // the workers that run once setLimit (or activate) has returned.
     void setLimit(LimitType type, std::uint64_t value);
     std::uint64_t limit(LimitType type) const;
+    // Called by the executor when it could not start the workers for the
+    // concurrency `asked` and runs `running` workers instead: the reported
+    // concurrency becomes `running`, unless another value has been set
+    // meanwhile. Takes no lock.
+    void concurrencyFellShort(std::uint64_t asked, std::uint64_t running) noexcept;
     // Takes no queue lock.
     void setName(const char* name);
 
