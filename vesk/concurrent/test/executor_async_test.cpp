@@ -120,6 +120,10 @@ TEST_F(AsyncFixture, ConcurrencyTwo_NeverMoreThanTwoTasksInFlight) {
 }
 
 TEST_F(AsyncFixture, HaltDuringTask_LeavesPendingAndDrainRunsThemCancelled) {
+    // The pump's end shows that the halt has begun: only then may the task in
+    // flight finish, or the pump could start the next job before the halt.
+    auto observer = std::make_shared<CountingObserver>();
+    setThreadObserver(observer);
     executor.setConcurrency(1);
     executor.start();
     Gate release;
@@ -144,6 +148,8 @@ TEST_F(AsyncFixture, HaltDuringTask_LeavesPendingAndDrainRunsThemCancelled) {
         executor.halt();
         return firstDone.load();
     });
+    const bool pumpStopped = waitUntil([&] { return observer->stopped.load() >= 1; });
+    EXPECT_TRUE(pumpStopped) << "the halt did not stop the pump";
     EXPECT_EQ(halted.wait_for(kQuiet), std::future_status::timeout) << "halt did not wait";
     release.open();
     EXPECT_TRUE(halted.get()) << "halt returned before the task in flight";
@@ -153,6 +159,7 @@ TEST_F(AsyncFixture, HaltDuringTask_LeavesPendingAndDrainRunsThemCancelled) {
         EXPECT_TRUE(laterFlags.empty());
     }
     executor.drain(true);
+    setThreadObserver({});
     EXPECT_EQ(laterFlags, (std::vector<bool>{true, true}));
 }
 
