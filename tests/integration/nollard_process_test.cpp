@@ -90,7 +90,9 @@ TEST(NollardProcess, SecondStart_EndsPromptlyWithZeroAndPublishesNothing) {
 
     ASSERT_TRUE(ended);
     EXPECT_EQ(exitCode, 0u);
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // A start that does not find the first instance's window looks for it
+    // for three seconds; below that, a loaded machine's start-up time.
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
     EXPECT_EQ(mostRestartWindows.load(), 1u) << "a second restart window appeared";
     EXPECT_EQ(mostMainWindows.load(), 1u) << "a second main window appeared";
     EXPECT_EQ(TopLevelWindows(kMainClass, nullptr).size(), 1u);
