@@ -54,8 +54,10 @@ cmake_path(NORMAL_PATH NOLLARD_TEST_RUNNER)
 # nollard_add_test(<name> (GTEST | END_LINE <regex>) COMMAND <program> [args...])
 # Registers a test run through the test runner: GTEST for a GoogleTest
 # program (its summary must show that it ran to its end, with no failed
-# test), END_LINE for any other program or script (a line of its output must
-# match the extended regular expression <regex> as a whole). A <program> that
+# test, and the end-of-exit line of the shared test support must follow it:
+# the program links nollard_test_support, as nollard_test does), END_LINE
+# for any other program or script (a line of its output must match the
+# extended regular expression <regex> as a whole). A <program> that
 # is an executable target of this build runs under the crosscompiling
 # emulator, as add_test would run it.
 function(nollard_add_test name)

@@ -4,7 +4,9 @@
 ctest lists the tests it would run (with their commands and properties);
 each must start with the runner and one of its ways of judging, and none may
 carry a property that lets ctest judge by itself: a pass or fail expression
-(ctest then ignores the exit code), an expected failure or a skip code.
+(ctest then ignores the exit code), an expected failure or a skip code; nor
+may it be disabled (ctest lists it as "Not Run (Disabled)" and still exits
+with code 0).
 """
 import argparse
 import json
@@ -14,7 +16,7 @@ import sys
 
 JUDGES = ("--gtest", "--end-line")
 OWN_VERDICTS = ("WILL_FAIL", "PASS_REGULAR_EXPRESSION", "FAIL_REGULAR_EXPRESSION",
-                "SKIP_REGULAR_EXPRESSION", "SKIP_RETURN_CODE")
+                "SKIP_REGULAR_EXPRESSION", "SKIP_RETURN_CODE", "DISABLED")
 
 
 def main():

@@ -1,29 +1,77 @@
 // A small GoogleTest program that the test runner's own test runs: its first
-// test passes, and its second ends as the mode named by --probe= asks, the
-// ways a test program can end without finishing (a crash under Wine can still
-// give exit code 0). With --say=<line> it only prints the line and exits with
-// the code given by --exit=<code>, as a program that is not a GoogleTest
-// program does.
+// test passes, its second ends as the mode named by --probe= asks (the ways a
+// test program can end without finishing: a crash under Wine can still give
+// exit code 0), and its third prints what --tail= (that many bytes of lines)
+// and --nul (a line holding a NUL byte) ask for. With --at-exit=<fault> the
+// fault strikes while exit destroys the statics, in the place that
+// --at-exit-in= names (a static of this unit by default). With --exit=<code>
+// main returns that code whatever the tests gave. With --say=<line> it only
+// prints the line (then the tail) and exits, as a program that is not a
+// GoogleTest program does (--probe=thread-overflow still applies).
+//
+// It links the shared test support, so it prints the end-of-exit line as
+// every test program does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "probe_exit_fault.h"
 
 namespace {
 
-std::string probeMode = "pass";
+using nollard::runner_probe::deepen;
+using nollard::runner_probe::ExitFault;
 
-// Each call keeps a frame of its own (the volatile block and the addition
-// after the call), so the recursion is neither a loop nor a tail call.
-int deepen(int depth) {
-    volatile char frame[4096];
-    frame[0] = static_cast<char>(depth);
-    if (depth < 0) {
-        return frame[0];
+std::string probeMode = "pass";
+long tailBytes = 0;
+bool printNul = false;
+
+// A static of this unit, built at the default priority.
+ExitFault globalFault("global");
+
+// One of the main thread's thread_local objects.
+thread_local ExitFault threadLocalFault("thread-local");
+
+// A sink of the default logger: destroyed with the logging library's
+// registry, a function-local static.
+class FaultingSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    ~FaultingSink() override { ExitFault fault("logger"); }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg&) override {}
+    void flush_() override {}
+};
+
+void faultInAtexitHandler() {
+    ExitFault fault("atexit");
+}
+
+// A worker dies of a stack overflow; under Wine only that thread ends, and
+// the program goes on to its end.
+void overflowInWorker() {
+    std::thread worker([] { std::printf("%d\n", deepen(0)); });
+    worker.join();
+}
+
+void printTail() {
+    if (printNul) {
+        static const char line[] = "a NUL byte: \0 in a line\n";
+        std::fwrite(line, 1, sizeof line - 1, stdout);
     }
-    return deepen(depth + 1) + frame[0];
+    const std::string line(99, 't');
+    for (long printed = 0; printed < tailBytes; printed += 100) {
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
 }
 
 TEST(RunnerProbe, FirstTest_Passes) {
@@ -32,15 +80,27 @@ TEST(RunnerProbe, FirstTest_Passes) {
 }
 
 TEST(RunnerProbe, SecondTest_EndsAsAsked) {
+    // A function-local static built during a test, as a test's cache would be.
+    static ExitFault localStaticFault("local-static");
     if (probeMode == "overflow") {
         std::printf("%d\n", deepen(0));
     } else if (probeMode == "abort") {
         std::abort();
     } else if (probeMode == "access-violation") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        nollard::runner_probe::fault("access-violation");
     } else if (probeMode == "exit0") {
         std::exit(0);
+    } else if (probeMode == "fake-summary") {
+        // What the end of a run looks like, then a quiet exit mid-run.
+        std::printf("[==========] 1 test from 1 test suite ran. (0 ms total)\n");
+        std::printf("[  PASSED  ] 1 test.\n");
+        std::fflush(stdout);
+        std::exit(0);
+    } else if (probeMode == "thread-overflow") {
+        overflowInWorker();
+    } else if (probeMode == "child-end-line") {
+        // What a test program run by this test prints last.
+        std::printf("[nollard] exit ran to its end\n");
     } else if (probeMode == "fail") {
         ADD_FAILURE() << "failing as asked";
     } else if (probeMode == "skip") {
@@ -50,24 +110,49 @@ TEST(RunnerProbe, SecondTest_EndsAsAsked) {
     }
 }
 
+TEST(RunnerProbe, ThirdTest_PrintsAsAsked) {
+    printTail();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* say = nullptr;
-    int exitCode = 0;
+    const char* exitCode = nullptr;
+    const char* atExit = "";
+    const char* atExitIn = "global";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--probe=", 8) == 0) {
             probeMode = argv[i] + 8;
         } else if (std::strncmp(argv[i], "--say=", 6) == 0) {
             say = argv[i] + 6;
         } else if (std::strncmp(argv[i], "--exit=", 7) == 0) {
-            exitCode = std::atoi(argv[i] + 7);
+            exitCode = argv[i] + 7;
+        } else if (std::strncmp(argv[i], "--at-exit=", 10) == 0) {
+            atExit = argv[i] + 10;
+        } else if (std::strncmp(argv[i], "--at-exit-in=", 13) == 0) {
+            atExitIn = argv[i] + 13;
+        } else if (std::strncmp(argv[i], "--tail=", 7) == 0) {
+            tailBytes = std::atol(argv[i] + 7);
+        } else if (std::strcmp(argv[i], "--nul") == 0) {
+            printNul = true;
         }
     }
+    nollard::runner_probe::armExitFault(atExit, atExitIn);
+    // Touched here, so that the main thread has one to destroy.
+    (void)&threadLocalFault;
+    spdlog::set_default_logger(
+        std::make_shared<spdlog::logger>("probe", std::make_shared<FaultingSink>()));
+    std::atexit(&faultInAtexitHandler);
     if (say != nullptr) {
         std::printf("%s\n", say);
-        return exitCode;
+        if (probeMode == "thread-overflow") {
+            overflowInWorker();
+        }
+        printTail();
+        return exitCode != nullptr ? std::atoi(exitCode) : 0;
     }
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    return exitCode != nullptr ? std::atoi(exitCode) : result;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the test runner on the runner probe in every way a test program can end
 # and compares each verdict with the one it must give: a program passes only
-# when it ran to its end and said so, whatever its exit code.
+# when it ran to its end and said so, and got through its exit, whatever its
+# exit code.
 #
 #   runner_verdicts.sh RUNNER -- [EMULATOR...] PROBE
 set -uo pipefail
@@ -11,19 +12,40 @@ shift
 program=("$@")
 
 # Verdict, how the runner judges, then the probe's arguments (separated by ";").
+# The probe's third test prints --tail= bytes; 1.2 MB is far more than a pipe
+# holds.
 cases=(
   "passed|--gtest|--probe=pass"
   "passed|--gtest|--probe=skip;--gtest_filter=*SecondTest*"
+  "passed|--gtest|--nul"
   "failed|--gtest|--probe=overflow"
   "failed|--gtest|--probe=abort"
   "failed|--gtest|--probe=access-violation"
   "failed|--gtest|--probe=exit0"
+  "failed|--gtest|--probe=fake-summary"
+  "failed|--gtest|--probe=thread-overflow"
   "failed|--gtest|--probe=fail"
+  "failed|--gtest|--probe=fail;--tail=1200000;--exit=0"
   "failed|--gtest|--probe=pass;--gtest_filter=NoSuchSuite.*"
+  "failed|--gtest|--say=no tests at all"
+  "failed|--gtest|--at-exit=overflow"
+  "failed|--gtest|--at-exit=access-violation"
+  "failed|--gtest|--at-exit=quiet"
+  "failed|--gtest|--at-exit=quiet;--at-exit-in=library"
+  "failed|--gtest|--at-exit=quiet;--at-exit-in=local-static"
+  "failed|--gtest|--at-exit=quiet;--at-exit-in=logger"
+  "failed|--gtest|--at-exit=quiet;--at-exit-in=atexit"
+  "failed|--gtest|--at-exit=quiet;--at-exit-in=thread-local"
+  "failed|--gtest|--probe=child-end-line;--at-exit=quiet"
   "passed|--end-line=all checked|--say=all checked"
+  "passed|--end-line=all checked|--say=all checked;--tail=1200000"
   "failed|--end-line=all checked|--say=all checked;--exit=3"
   "failed|--end-line=all checked|--say=not all checked"
+  "failed|--end-line=all checked|--say=all checked;--probe=thread-overflow"
 )
+
+output="$(mktemp "${TMPDIR:-/tmp}/nollard-verdicts.XXXXXX")"
+trap 'rm -f "$output"' EXIT
 
 passed=0
 failed=0
@@ -36,17 +58,17 @@ for entry in "${cases[@]}"; do
     judge=(--end-line "${how#--end-line=}")
   fi
   # A probe that hangs instead of ending is a failure of this test too.
-  output="$(timeout 120 "$runner" "${judge[@]}" -- "${program[@]}" "${probe_args[@]}" 2>&1)"
+  timeout 120 "$runner" "${judge[@]}" -- "${program[@]}" "${probe_args[@]}" >"$output" 2>&1
   status=$?
-  verdict="$(tr -d '\r' <<<"$output" | tail -n 1)"
+  verdict="$(tail -n 1 "$output" | tr -d '\r')"
   expected_status=0
   [ "$expected" = passed ] || expected_status=1
   if [[ "$verdict" == "[nollard] verdict: $expected"* ]] && [ "$status" -eq "$expected_status" ]; then
     echo "ok: $args -> $verdict"
     passed=$((passed + 1))
   else
-    echo "WRONG: $args ($how) should be $expected, runner exited $status; its output:"
-    printf '%s\n' "$output" | sed 's/^/    /'
+    echo "WRONG: $args ($how) should be $expected, runner exited $status; the end of its output:"
+    tail -n 60 "$output" | tr -d '\0' | sed 's/^/    /'
     failed=$((failed + 1))
   fi
 done

@@ -33,12 +33,17 @@ std::optional<std::string> read_flag_document(const fs::path& file, const char* 
         return contents;
     }
     if (ec == std::errc::file_too_large) {
-        VESK_UTIL_LOG(spdlog::level::err, function,
-                      utils::string::format(
-                          "Not reading feature flags from '%s': it holds %llu bytes, more than "
-                          "the %llu a flag file may hold\n",
-                          file.string().c_str(), static_cast<unsigned long long>(size),
-                          static_cast<unsigned long long>(max_flag_document_size)));
+        // Not even the report may end the start-up: should building or
+        // writing the line fail (memory runs short), the line is lost.
+        try {
+            VESK_UTIL_LOG(spdlog::level::err, function,
+                          utils::string::format(
+                              "Not reading feature flags from '%s': it holds %llu bytes, more "
+                              "than the %llu a flag file may hold\n",
+                              file.string().c_str(), static_cast<unsigned long long>(size),
+                              static_cast<unsigned long long>(max_flag_document_size)));
+        } catch (...) {
+        }
         return std::nullopt;
     }
     return std::string();
@@ -75,10 +80,11 @@ void list_loader::load_path(const std::string& folder, bool recursive) {
                       utils::string::format("Error when checking if the file exists: %s",
                                             ec.message().c_str()));
     }
-    if (recursive) {
-        // The root is its own parent: it is read once more with recursion
-        // off, which ends the walk.
-        load_path(directory.parent_path().string(), directory != directory.root_path());
+    // The walk ends at the root, whose file is read last and once: the root
+    // is its own parent, and reading it again would only repeat its
+    // messages.
+    if (recursive && directory != directory.root_path()) {
+        load_path(directory.parent_path().string(), true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <vesk/util/executable_path.h>
 #include <vesk/util/platform_win.h>
 
+#include <nollard/testing/failing_logger.h>
 #include <nollard/testing/log_capture.h>
 #include <nollard/testing/win_test_support.h>
 
@@ -24,6 +26,7 @@ using vesk::util::feature_flags::features;
 using vesk::util::feature_flags::json_loader;
 using vesk::util::feature_flags::list_file_name;
 using vesk::util::feature_flags::list_loader;
+using vesk::util::feature_flags::max_flag_document_size;
 
 class fake_provider : public vesk::util::process::IExecutablePathProvider {
 public:
@@ -165,6 +168,60 @@ TEST(FeatureFlagFiles, DocumentsOverTheBound_NotReadAndLoggedWithTheirSize) {
             EXPECT_EQ(log.text(), expected) << kind.function << " " << size;
         }
     }
+}
+
+// The files the walk asks about, in order; the file system answers.
+std::vector<std::string> g_asked_files;
+bool exists_recorded(const std::string& file, std::error_code& ec) {
+    g_asked_files.push_back(file);
+    return vesk::filesystem::exists(vesk::filesystem::path(file), ec);
+}
+
+// The walk ends at the root, whose list file it reads once: an oversized one
+// there is logged once.
+TEST(FeatureFlagFiles, OversizedListFileInTheRoot_IsReadAndLoggedOnce) {
+    const temp_folder tree;
+    CreateDirectoryW((tree.wide() + L"\\a").c_str(), nullptr);
+    std::string text = "beta=1\n";
+    text.resize(max_flag_document_size + 1, '\n');
+    write_bytes(tree.wide() + L"\\vesk_features.cfg", text);
+    const scoped_wine_drive drive(tree.wide());
+    if (!drive.ok()) {
+        GTEST_SKIP() << "no drive letter of our own (not under Wine, or none free)";
+    }
+    const std::string root = utf8(drive.root());
+    features flags;
+    g_asked_files.clear();
+    log_capture log;
+    list_loader(flags, list_file_name, &exists_recorded)
+        .load(fake_provider(drive.root() + L"a\\app.exe"));
+    EXPECT_EQ(g_asked_files, (std::vector<std::string>{root + "a\\vesk_features.cfg",
+                                                       root + "vesk_features.cfg"}));
+    EXPECT_EQ(log.text(),
+              "error|vesk::util::feature_flags::list_loader::load_path|Not reading "
+              "feature flags from '" +
+                  root + "vesk_features.cfg': it holds " + std::to_string(text.size()) +
+                  " bytes, more than the " + std::to_string(max_flag_document_size) +
+                  " a flag file may hold\n\n");
+    EXPECT_FALSE(flags.has_value("beta"));
+}
+
+// The line that names an oversized document is written as the loaders'
+// other failure reports are: should writing it fail (memory runs short),
+// the line is lost and the start-up goes on.
+TEST(FeatureFlagFiles, OversizedDocumentsWhileLoggingFails_NothingLeavesTheLoaders) {
+    const temp_folder tree;
+    std::string list = "beta=1\n";
+    list.resize(max_flag_document_size + 1, '\n');
+    write_bytes(tree.wide() + L"\\vesk_features.cfg", list);
+    std::string document = R"({"featureFlags": ["beta"]})";
+    document.resize(max_flag_document_size + 1, ' ');
+    write_bytes(tree.wide() + L"\\features_cache.json", document);
+    features flags;
+    const nollard::testing::failing_logger logger;
+    EXPECT_NO_THROW(list_loader(flags, list_file_name).load_path(utf8(tree.wide()), false));
+    EXPECT_NO_THROW(json_loader(flags).load(utf8(tree.wide() + L"\\features_cache.json")));
+    EXPECT_FALSE(flags.has_value("beta"));
 }
 
 TEST(FeatureFlagFiles, MissingDocument_IsLoggedAsMissing) {

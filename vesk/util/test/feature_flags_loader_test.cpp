@@ -6,16 +6,12 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
-#include <memory>
-#include <mutex>
-#include <new>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
+#include <nollard/testing/failing_logger.h>
 #include <nollard/testing/log_capture.h>
 
 namespace {
@@ -238,31 +234,9 @@ TEST(JsonLoaderText, LargeTextThatIsNotJson_LogsOnlyTheStartOfIt) {
     EXPECT_NE(line.find(" bytes in all)\n\n"), std::string::npos) << "the parser's message cut too";
 }
 
-// A logger that fails every line the way an exhausted heap does: its sink
-// throws std::bad_alloc and its error handler lets it through.
-class failing_logger {
-public:
-    failing_logger() : previous_(spdlog::default_logger()) {
-        auto logger = std::make_shared<spdlog::logger>("failing", std::make_shared<sink>());
-        logger->set_error_handler([](const std::string&) { throw std::bad_alloc(); });
-        spdlog::set_default_logger(logger);
-    }
-    failing_logger(const failing_logger&) = delete;
-    failing_logger& operator=(const failing_logger&) = delete;
-    ~failing_logger() { spdlog::set_default_logger(previous_); }
-
-private:
-    class sink : public spdlog::sinks::base_sink<std::mutex> {
-    protected:
-        void sink_it_(const spdlog::details::log_msg&) override { throw std::bad_alloc(); }
-        void flush_() override {}
-    };
-    std::shared_ptr<spdlog::logger> previous_;
-};
-
 TEST(JsonLoaderText, ReportOfAParseErrorFails_NothingLeavesTheLoader) {
     features flags;
-    const failing_logger logger;
+    const nollard::testing::failing_logger logger;
     EXPECT_NO_THROW(json_loader(flags).load_text("{oops"));
     EXPECT_NO_THROW(json_loader(flags).load_text(R"({"featureFlags": [7, "beta"]})"));
     EXPECT_TRUE(flags.is_enabled("beta", false)) << "the flags before a failed line stay";

@@ -64,9 +64,10 @@ public:
     void load();
     void load(const process::IExecutablePathProvider& provider);
     // Reads the list file in folder (UTF-8) and, when recursive, those in
-    // the folders above it, ending with the root's. A folder that is not an
-    // absolute path reads nothing. A list file larger than
-    // max_flag_document_size is logged with its size and read as empty.
+    // the folders above it, ending with the root's; each once. A folder that
+    // is not an absolute path reads nothing. A list file larger than
+    // max_flag_document_size is logged with its size and read as empty; no
+    // error of writing that line leaves this call.
     void load_path(const std::string& folder, bool recursive);
 #endif
 
@@ -92,7 +93,8 @@ public:
 
 #ifdef _WIN32
     // The document at path (UTF-8). A missing document, or one larger than
-    // max_flag_document_size (not read at all), is logged and sets nothing.
+    // max_flag_document_size (not read at all), is logged and sets nothing;
+    // no error of writing the line of one too large leaves this call.
     void load(const std::string& path);
 #endif
 
