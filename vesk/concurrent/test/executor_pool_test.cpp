@@ -184,10 +184,16 @@ TEST_F(PoolFixture, HaltDuringJob_ReturnsAfterItAndLeavesPendingJobs) {
     });
     ASSERT_TRUE(waitUntil([&] { return firstStarted.load(); }));
 
+    // The halt shows nothing while it waits; the running job is released
+    // only once the halting thread is at the call and then had kQuiet to
+    // begin it, not while that thread may still be starting.
+    std::atomic<bool> halting{false};
     auto halted = std::async(std::launch::async, [&] {
+        halting = true;
         pool.halt();
         return firstDone.load();
     });
+    ASSERT_TRUE(waitUntil([&] { return halting.load(); }));
     EXPECT_EQ(halted.wait_for(kQuiet), std::future_status::timeout) << "halt did not wait";
     release.open();
     EXPECT_TRUE(halted.get()) << "halt returned before the running job";
