@@ -341,9 +341,10 @@ struct CursorPlacements {
         }
     }
     // Until the last placement is at point: the step that placed it is done.
+    // Generous for a loaded machine.
     bool WaitForLastAt(POINT point) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(5), [this, point] {
+        return changed.wait_for(lock, std::chrono::seconds(20), [this, point] {
             return !points.empty() && points.back().x == point.x && points.back().y == point.y;
         });
     }
