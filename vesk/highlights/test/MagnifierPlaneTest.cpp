@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HighlightsTestSupport.h"
 
@@ -80,6 +84,13 @@ protected:
     bool WaitForLens(State& state) {
         return WaitFor([](const State& s) { return s.buffersReady && s.generationDrawn; }, state);
     }
+    // Shows the magnifier, size 10 and red, with the highlight point at point.
+    bool ShowLensAt(const DisplaysPtr& displays, POINT point) {
+        position().SetPoint(point);
+        plane = MagnifierPlane::GetInstance();
+        plane->mRoundLens = true;
+        return plane->ShowSync(displays, 10.0, kRed);
+    }
 
     std::shared_ptr<MagnifierPlane> plane;
 };
@@ -137,33 +148,31 @@ TEST_F(MagnifierPlaneTest, ShowSync_Magnifier_LensWindowAroundTheStartPointEndSt
 
 TEST_F(MagnifierPlaneTest, UpdatePositionDelta_LargeDyDroppedNegativeMovesAndStaysOnScreen) {
     auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
-    position().SetPoint({500, 400});
-    plane = MagnifierPlane::GetInstance();
-    plane->mRoundLens = true;
-    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    ASSERT_TRUE(ShowLensAt(displays, {500, 400}));
 
     State state;
     ASSERT_TRUE(WaitForLens(state));
     ASSERT_TRUE(plane->UpdatePositionDelta(false, 7, 1001));
     ASSERT_TRUE(plane->UpdatePositionDelta(false, 5, 1000));
-    ASSERT_TRUE(WaitFor([](const State& s) { return s.center.x != 500; }, state));
-    EXPECT_EQ(state.center.x, 505) << "the move with dy 1001 is dropped whole";
-    EXPECT_EQ(state.center.y, 1079) << "kept on the monitor's inner border";
+    // The point is kept on the screens when the window is placed, which a
+    // paint already due does first thing: wait for the placed point.
+    EXPECT_TRUE(
+        WaitFor([](const State& s) { return s.center.x == 505 && s.center.y == 1079; }, state))
+        << "the move with dy 1001 is dropped whole, and the point kept on the monitor's inner "
+           "border: at ("
+        << state.center.x << ", " << state.center.y << ")";
 
     ASSERT_TRUE(plane->UpdatePositionDelta(false, 0, -2000));
-    ASSERT_TRUE(WaitFor([](const State& s) { return s.center.y != 1079; }, state));
-    EXPECT_EQ(state.center.y, 0);
-    EXPECT_EQ(state.windowRect.top, -54);
+    EXPECT_TRUE(
+        WaitFor([](const State& s) { return s.center.y == 0 && s.windowRect.top == -54; }, state))
+        << "at y " << state.center.y << ", window top " << state.windowRect.top;
 }
 
 TEST_F(MagnifierPlaneTest, ShowSync_WhileShowing_TakesTheColourForTheNextFrameDrawing) {
     // A second, smaller monitor right of the first: moving onto it rebuilds
     // the lens, which draws the frame in the colour taken meanwhile.
     auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}, {{1920, 0, 3200, 720}, 2}});
-    position().SetPoint({1800, 500});
-    plane = MagnifierPlane::GetInstance();
-    plane->mRoundLens = true;
-    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    ASSERT_TRUE(ShowLensAt(displays, {1800, 500}));
     State state;
     ASSERT_TRUE(WaitForLens(state));
     ASSERT_EQ(state.lensSize, 109);
@@ -261,10 +270,7 @@ TEST_F(MagnifierPlaneTest, WorkerFailsAfterCreatingItsWindow_ALaterStartStillWor
 
 TEST_F(MagnifierPlaneTest, SetSize_WhileShowing_TheLensTakesTheSizeAtTheNextPaint) {
     auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
-    position().SetPoint({500, 400});
-    plane = MagnifierPlane::GetInstance();
-    plane->mRoundLens = true;
-    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    ASSERT_TRUE(ShowLensAt(displays, {500, 400}));
     State state;
     ASSERT_TRUE(WaitForLens(state));
     ASSERT_EQ(state.diameter, 109);
@@ -281,11 +287,8 @@ TEST_F(MagnifierPlaneTest, SetSize_WhileShowing_TheLensTakesTheSizeAtTheNextPain
 TEST_F(MagnifierPlaneTest, LensBuffersFail_LoggedOncePerSizeAndTheNextPaintTriesAgain) {
     nollard::testing::log_capture logs;
     auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
-    position().SetPoint({500, 400});
     MagnifierPlane::SetLensBitmapFailsForTesting(true);
-    plane = MagnifierPlane::GetInstance();
-    plane->mRoundLens = true;
-    ASSERT_TRUE(plane->ShowSync(displays, 10.0, kRed));
+    ASSERT_TRUE(ShowLensAt(displays, {500, 400}));
     State state;
     // Each move repaints, and each paint tries to build the lens again.
     for (int moved = 1; moved <= 3; ++moved) {
@@ -315,6 +318,179 @@ TEST_F(MagnifierPlaneTest, LensBuffersFail_LoggedOncePerSizeAndTheNextPaintTries
     ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
     EXPECT_TRUE(WaitForLens(state));
     EXPECT_EQ(state.lensSize, 217);
+}
+
+// The system cursor's placements by the worker, the last thing of each
+// position step; the next one can be held until the test lets it go, which
+// keeps the worker inside a position step.
+struct CursorPlacements {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<POINT> points;
+    bool holdNext = false;
+    bool holding = false;
+
+    void Place(POINT point) {
+        std::unique_lock<std::mutex> lock(mutex);
+        points.push_back(point);
+        changed.notify_all();
+        if (holdNext) {
+            holdNext = false;
+            holding = true;
+            changed.wait(lock, [this] { return !holding; });
+        }
+    }
+    // Until the last placement is at point: the step that placed it is done.
+    // Generous for a loaded machine.
+    bool WaitForLastAt(POINT point) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this, point] {
+            return !points.empty() && points.back().x == point.x && points.back().y == point.y;
+        });
+    }
+    bool WaitUntilHolding() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return holding; });
+    }
+    void HoldNextAndForget() {
+        std::lock_guard<std::mutex> lock(mutex);
+        points.clear();
+        holdNext = true;
+    }
+    void LetGo() {
+        std::lock_guard<std::mutex> lock(mutex);
+        holdNext = false;
+        holding = false;
+        changed.notify_all();
+    }
+    std::vector<POINT> Copy() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return points;
+    }
+};
+
+class MagnifierPositionStepTest : public MagnifierPlaneTest {
+protected:
+    void SetUp() override {
+        MagnifierPlaneTest::SetUp();
+        HighlightPosition::Platform platform;
+        platform.getCursorPos = [](POINT& p) {
+            p = POINT{10, 10};
+            return true;
+        };
+        platform.sendInput = [](const INPUT&) { return 1u; };
+        platform.setCursorPos = [placements = placements](POINT p) { placements->Place(p); };
+        position().SetPlatformForTesting(platform);
+        position().SetSyncSystemCursor(true);
+    }
+    void TearDown() override {
+        placements->LetGo();
+        MagnifierPlane::SetPaintsClippedToRegionForTesting(false);
+        MagnifierPlaneTest::TearDown();
+    }
+
+    std::shared_ptr<CursorPlacements> placements = std::make_shared<CursorPlacements>();
+};
+
+// With one display in use the window region keeps the lens inside the
+// configured area; a lens wholly outside it has an empty region, and Windows
+// then sends its window no paint. The window, its region and the cursor must
+// follow the moves all the same, or the lens never comes back.
+TEST_F(MagnifierPositionStepTest, Moves_LensWhollyOutsideTheConfiguredArea_WindowFollowsUnpainted) {
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    displays->set_configured_area_top_left(0, 0);
+    displays->set_configured_area_bottom_right(540, 960);
+    displays->set_use_configured_area(true);
+    displays->set_selected_display(1, true);
+    displays->refresh();
+    MagnifierPlane::SetPaintsClippedToRegionForTesting(true);
+    ASSERT_TRUE(ShowLensAt(displays, {500, 400}));
+    State state;
+    ASSERT_TRUE(WaitFor([](const State& s) { return s.paintCount > 0; }, state));
+    ASSERT_EQ(state.diameter, 109);
+    const HWND window = FindWindowW(kClassName, kClassName);
+    ASSERT_NE(window, nullptr);
+
+    // The lens is 109 pixels wide, its centre 54 pixels from its left and top
+    // edges; the area is (0, 0) - (960, 540).
+    struct Row {
+        int dx, dy;
+        POINT center;
+        RECT region;  // in window coordinates; empty: no region left
+        bool drawn;   // a frame comes at the new centre
+    };
+    const Row rows[] = {
+        {800, 0, {1300, 400}, {0, 0, 0, 0}, false},
+        {100, 200, {1400, 600}, {0, 0, 0, 0}, false},
+        {-880, -200, {520, 400}, {0, 0, 109, 109}, true},
+        {410, 150, {930, 550}, {0, 0, 84, 44}, true},
+    };
+    for (const Row& row : rows) {
+        const std::string what = "after the move to (" + std::to_string(row.center.x) + ", " +
+                                 std::to_string(row.center.y) + ")";
+        ASSERT_TRUE(plane->UpdatePositionDelta(false, row.dx, row.dy)) << what;
+        EXPECT_TRUE(placements->WaitForLastAt(row.center)) << what << ": the cursor stays";
+
+        // Read from the window itself, not through the worker.
+        RECT windowRect{};
+        ASSERT_TRUE(GetWindowRect(window, &windowRect)) << what;
+        EXPECT_EQ(windowRect.left, row.center.x - 54) << what;
+        EXPECT_EQ(windowRect.top, row.center.y - 54) << what;
+        EXPECT_EQ(windowRect.right - windowRect.left, 109) << what;
+        RECT box{};
+        const int kind = GetWindowRgnBox(window, &box);
+        if (IsRectEmpty(&row.region)) {
+            EXPECT_EQ(kind, NULLREGION) << what;
+        } else {
+            EXPECT_EQ(kind, SIMPLEREGION) << what;
+            EXPECT_TRUE(EqualRect(&box, &row.region))
+                << what << ": region (" << box.left << ", " << box.top << ") - (" << box.right
+                << ", " << box.bottom << ")";
+        }
+
+        if (row.drawn) {
+            EXPECT_TRUE(WaitFor(
+                [&row](const State& s) {
+                    return s.drawnCenter.x == row.center.x && s.drawnCenter.y == row.center.y;
+                },
+                state))
+                << what << ": no frame";
+        } else {
+            // No paint came: the last frame is the one drawn inside the area.
+            ASSERT_TRUE(plane->QueryStateForTesting(state, false)) << what;
+            EXPECT_EQ(state.drawnCenter.x, 500) << what;
+            EXPECT_EQ(state.drawnCenter.y, 400) << what;
+        }
+    }
+}
+
+// Moves sent while the worker is busy add up behind one message: the window
+// is placed once for all of them, not once a move.
+TEST_F(MagnifierPositionStepTest, Moves_SentWhileTheWorkerIsBusy_OnePositionStepForAll) {
+    auto displays = MakeDisplays({{{0, 0, 1920, 1080}, 1}});
+    ASSERT_TRUE(ShowLensAt(displays, {500, 400}));
+    State state;
+    ASSERT_TRUE(WaitForLens(state));
+
+    placements->HoldNextAndForget();
+    ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 0));
+    ASSERT_TRUE(placements->WaitUntilHolding()) << "no position step for the first move";
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(plane->UpdatePositionDelta(false, 1, 1));
+    }
+    placements->LetGo();
+    ASSERT_TRUE(placements->WaitForLastAt({701, 600}));
+    // Time for any further step to show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const std::vector<POINT> placed = placements->Copy();
+    ASSERT_EQ(placed.size(), 2u) << "one step for the first move, one for the 200 after it";
+    EXPECT_EQ(placed[0].x, 501);
+    EXPECT_EQ(placed[0].y, 400);
+    RECT windowRect{};
+    ASSERT_TRUE(GetWindowRect(FindWindowW(kClassName, kClassName), &windowRect));
+    EXPECT_EQ(windowRect.left, 701 - 54);
+    EXPECT_EQ(windowRect.top, 600 - 54);
 }
 
 TEST_F(MagnifierPlaneTest, NotShowing_DestroyReturnsAtOnceAndMovesPostNothing) {

@@ -10,10 +10,13 @@
 // The main thread calls the operations; a detached worker thread owns the
 // window, the capture and every buffer, and is reached only by posting
 // messages to its window. Moves are added up while one move message is
-// pending (MoveAccumulator); the worker moves the centre when it takes them
-// and places the window once per frame, when it paints. The end is a request
-// the worker tests before each message (PlaneEndRequest), so nothing queued
-// delays it. The pixel work itself is MagnifierLens.
+// pending (MoveAccumulator); the worker moves the centre when it takes them,
+// and places the window, its region and the cursor (the position step) at
+// once when no paint is coming, else first thing in that paint: once per
+// frame while the lens shows, and for every batch of moves while its region
+// is empty and no paint comes at all. The end is a request the worker tests
+// before each message (PlaneEndRequest), so nothing queued delays it. The
+// pixel work itself is MagnifierLens.
 
 #include <windows.h>
 
@@ -97,6 +100,10 @@ public:
     // When the worker last turned to an end (the request or the Shutdown
     // message), before its window's teardown; the clock's epoch when never.
     std::chrono::steady_clock::time_point EndTakenAtForTesting() const;
+    // From now on a lens whose window region is empty has no update region
+    // and gets no paint, as on Windows, which clips the update region to the
+    // window region (Wine 8 does not); or it is painted again.
+    static void SetPaintsClippedToRegionForTesting(bool clipped);
 #endif
 
 private:

@@ -16,9 +16,11 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "GdiScopes.h"
@@ -45,6 +47,23 @@ constexpr int kRedrawLimit = 10;
 constexpr UINT kQueryStateMessage = WM_APP + 2;
 // Whether the lens bitmap is refused, as when memory runs out.
 std::atomic<bool> sLensBitmapFails{false};
+// Whether a window with an empty window region gets no paint, as on Windows.
+std::atomic<bool> sPaintsClippedToRegion{false};
+
+// Windows clips the update region to the window region, so a window whose
+// region is empty has no update region and is never sent WM_PAINT; Wine 8
+// keeps the update region and paints it all the same.
+bool PaintClippedAway(HWND window) {
+    if (!sPaintsClippedToRegion.load()) {
+        return false;
+    }
+    struct RegionDeleter {
+        void operator()(HRGN region) const noexcept { DeleteObject(region); }
+    };
+    const std::unique_ptr<std::remove_pointer_t<HRGN>, RegionDeleter> region(
+        CreateRectRgn(0, 0, 0, 0));
+    return region && GetWindowRgn(window, region.get()) == NULLREGION;
+}
 #endif
 
 constexpr char kSourceFile[] = "vesk/highlights/src/win/MagnifierPlane";
@@ -108,6 +127,16 @@ LONG AddInSinglePrecision(LONG value, int delta) {
 
 int MonitorMinSideOf(const RECT& rect) {
     return std::min(rect.bottom - rect.top, rect.right - rect.left);
+}
+
+// Whether a WM_PAINT is coming: the window has an update region.
+bool PaintDue(HWND window) {
+#ifdef VESK_HIGHLIGHTS_TESTING
+    if (PaintClippedAway(window)) {
+        return false;
+    }
+#endif
+    return GetUpdateRect(window, nullptr, FALSE) != FALSE;
 }
 
 }  // namespace
@@ -207,6 +236,10 @@ void MagnifierPlane::SetLensBitmapFailsForTesting(bool fails) {
 std::chrono::steady_clock::time_point MagnifierPlane::EndTakenAtForTesting() const {
     return std::chrono::steady_clock::time_point(
         std::chrono::steady_clock::duration(mEndTakenAt.load()));
+}
+
+void MagnifierPlane::SetPaintsClippedToRegionForTesting(bool clipped) {
+    sPaintsClippedToRegion.store(clipped);
 }
 #endif
 
@@ -603,10 +636,19 @@ void MagnifierPlane::HandleMove(WPARAM wParam, LPARAM lParam) {
 void MagnifierPlane::MoveBy(int dx, int dy) {
     mCenter.x = AddInSinglePrecision(mCenter.x, dx);
     mCenter.y = AddInSinglePrecision(mCenter.y, dy);
-    // The window follows at the next paint: one position step per frame,
-    // however many moves came in between.
     mPositionPending = true;
-    RedrawWindow(mWindow.load(), nullptr, nullptr, RDW_INVALIDATE);
+    const HWND window = mWindow.load();
+    if (PaintDue(window)) {
+        // That paint places the window before it draws: one position step
+        // per frame, however many moves come before it.
+        return;
+    }
+    // No paint is coming, as for a lens wholly outside the configured area,
+    // whose window region is empty (Windows clips the update region to it):
+    // the window, its region and the cursor follow the moves all the same,
+    // or the lens could never come back. The step invalidates the window, so
+    // a lens that shows gets its frame at the next paint.
+    PositionStep();
 }
 
 void MagnifierPlane::SettlePosition() {
@@ -653,7 +695,8 @@ void MagnifierPlane::EndSteps() {
 
 #ifdef VESK_HIGHLIGHTS_TESTING
 void MagnifierPlane::FillStateForTesting(StateForTesting& state, bool withLensPixels) {
-    SettlePosition();
+    // Only reads: a query that placed the window would hide a window that
+    // does not follow the moves by itself.
     state.center = mCenter;
     state.drawnCenter = mDrawnCenter;
     state.paintCount = mPaintCount;
@@ -711,6 +754,12 @@ LRESULT MagnifierPlane::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         return 1;
     }
     if (message == WM_PAINT) {
+#ifdef VESK_HIGHLIGHTS_TESTING
+        if (PaintClippedAway(window)) {
+            ValidateRect(window, nullptr);
+            return 0;
+        }
+#endif
         Paint();
         return 0;
     }
