@@ -124,16 +124,16 @@ bool OverlayPlane::Show(DisplaysPtr displays, std::function<void(POINT)> planeSt
     if (mActive) {
         return true;
     }
-    const std::uint64_t ticket = mHandshake.ExpectReport();
-    mLastTicket = ticket;
     // The worker keeps the plane alive for its whole run, also when the
     // controller lets go of it while the worker is still starting.
     std::shared_ptr<OverlayPlane> self = shared_from_this();
-    std::thread worker([self, ticket, displays, start = std::move(planeStart)]() mutable {
-        self->ThreadFunction(ticket, std::move(displays), start);
+    mHandshake.Start(kStartWait, [&](std::uint64_t ticket) {
+        mLastTicket = ticket;
+        std::thread worker([self, ticket, displays, start = std::move(planeStart)]() mutable {
+            self->ThreadFunction(ticket, std::move(displays), start);
+        });
+        worker.detach();
     });
-    worker.detach();
-    mHandshake.WaitForReport(ticket, kStartWait);
     return mActive;
 }
 
@@ -210,6 +210,14 @@ std::chrono::steady_clock::time_point OverlayPlane::EndTakenAtForTesting() const
 
 void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
                                   const std::function<void(POINT)>& planeStart) {
+    // Ends the run after everything below, the end log included; only then
+    // may a new start reuse the plane's state.
+    WorkerHandshake::RunScope run(mHandshake, ticket);
+    if (mEndRequest.IsRequested(ticket)) {
+        // Ended before this thread got to run (its start gave up waiting for
+        // it): it shows nothing.
+        return;
+    }
     bool reported = false;
     try {
         vesk::util::log_to_default(spdlog::level::debug, {}, mTraits.startLog);
