@@ -123,7 +123,9 @@ public:
     static void SetClockForTesting(std::function<std::int64_t()> clock);
 
     // Runs fn on the worker, after the messages posted before it, and waits
-    // for it; false when there is no window or it did not run in time.
+    // for it; false when there is no window or it did not run in time. fn
+    // never runs after this has returned, so it may refer to the caller's
+    // locals.
     bool RunOnWorkerForTesting(std::function<void()> fn,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Keeps the worker busy inside one message, as a long paint would, until

@@ -177,13 +177,30 @@ void OverlayPlane::RunOnWorker(std::function<void()> fn) {
 
 bool OverlayPlane::RunOnWorkerForTesting(std::function<void()> fn,
                                          std::chrono::milliseconds timeout) {
+    // fn may write to the caller's locals: once this has returned, a worker
+    // that comes to the task late must not run it.
+    struct Call {
+        std::mutex mutex;
+        bool abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    RunOnWorker([fn = std::move(fn), done] {
+    RunOnWorker([fn = std::move(fn), done, call] {
+        std::lock_guard<std::mutex> lock(call->mutex);
+        if (call->abandoned) {
+            return;
+        }
         fn();
         done->set_value();
     });
-    return Arrived(finished, timeout);
+    if (Arrived(finished, timeout)) {
+        return true;
+    }
+    // Waits for a task already running; it may have just finished.
+    std::lock_guard<std::mutex> lock(call->mutex);
+    call->abandoned = true;
+    return Arrived(finished, std::chrono::milliseconds(0));
 }
 
 bool OverlayPlane::HoldWorkerForTesting(std::shared_future<void> release, bool untilEnd) {
