@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,7 +61,32 @@ struct FakeD3D {
             ++resets;
             return resetResult;
         };
-        p.release = [this](IUnknown*) { ++releases; };
+        p.release = [this](IUnknown* object) {
+            if (object == reinterpret_cast<IUnknown*>(&queryToken)) {
+                ++queryReleases;
+            } else {
+                ++releases;
+            }
+        };
+        p.createQuery = [this](IDirect3DDevice9Ex*, IDirect3DQuery9** query) {
+            *query = createQueryResult == S_OK ? reinterpret_cast<IDirect3DQuery9*>(&queryToken)
+                                               : nullptr;
+            return createQueryResult;
+        };
+        p.issueQuery = [this](IDirect3DQuery9*) {
+            calls.push_back("issue after present " + std::to_string(presents));
+            return S_OK;
+        };
+        p.queryDone = [this](IDirect3DQuery9*, bool flush) {
+            calls.push_back(flush ? "poll flush" : "poll");
+            if (pollsUntilDone == 0) {
+                return S_OK;
+            }
+            if (pollsUntilDone > 0) {
+                --pollsUntilDone;
+            }
+            return S_FALSE;
+        };
         return p;
     }
 
@@ -69,11 +95,16 @@ struct FakeD3D {
     HRESULT create9ExResult = S_OK;
     std::vector<HRESULT> presentResults;
     HRESULT resetResult = S_OK;
-    int loads = 0, frees = 0, presents = 0, resets = 0, releases = 0;
+    HRESULT createQueryResult = S_OK;
+    // Polls answered "not yet" before the present counts as carried out;
+    // below 0: never.
+    int pollsUntilDone = 0;
+    int loads = 0, frees = 0, presents = 0, resets = 0, releases = 0, queryReleases = 0;
+    std::vector<std::string> calls;  // the query's, in order
     std::vector<HWND> deviceWindows;
     D3DSWAPEFFECT swapEffect{};
     UINT backBufferWidth = 0;
-    int libraryToken = 0, d3dToken = 0, deviceToken = 0;
+    int libraryToken = 0, d3dToken = 0, deviceToken = 0, queryToken = 0;
 };
 
 class HiddenD3DDeviceTest : public ::testing::Test {
@@ -195,6 +226,45 @@ TEST_F(HiddenD3DDeviceTest, ReCreationOnAnotherThread_ClosesTheFirstThreadsWindo
     owner.join();
     device.reset();
     EXPECT_FALSE(IsWindow(second));
+}
+
+// The plane hands its picture to the layered window right after Present;
+// under Wine that must not run beside the device's own rendering of the
+// present (both talk to the X server over one shared connection).
+TEST_F(HiddenD3DDeviceTest, Present_ReturnsOnceTheDeviceHasCarriedItOut) {
+    fake.pollsUntilDone = 3;
+    HiddenD3DDevice::SetPlatformForTesting(fake.Platform());
+    {
+        HiddenD3DDevice device;
+        EXPECT_TRUE(device.Present());
+        const std::vector<std::string> expected = {"issue after present 1", "poll flush", "poll",
+                                                   "poll", "poll"};
+        EXPECT_EQ(fake.calls, expected);
+    }
+    EXPECT_EQ(fake.queryReleases, 1) << "the query was not released with the device";
+}
+
+TEST_F(HiddenD3DDeviceTest, Present_DeviceNeverCarriesItOut_WaitsNoLongerThanTheBound) {
+    fake.pollsUntilDone = -1;
+    HiddenD3DDevice::SetPlatformForTesting(fake.Platform());
+    HiddenD3DDevice device;
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(device.Present());
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - asked)
+                            .count();
+    EXPECT_GE(tookMs, HiddenD3DDevice::kPresentWaitMs) << "the present was not waited for";
+    EXPECT_LT(tookMs, HiddenD3DDevice::kPresentWaitMs + 5000) << "the wait overran its bound";
+}
+
+TEST_F(HiddenD3DDeviceTest, Present_NoQuery_PresentsWithoutWaiting) {
+    fake.createQueryResult = D3DERR_NOTAVAILABLE;
+    HiddenD3DDevice::SetPlatformForTesting(fake.Platform());
+    HiddenD3DDevice device;
+    ASSERT_TRUE(device.HasDevice());
+    EXPECT_TRUE(device.Present());
+    EXPECT_EQ(fake.presents, 1);
+    EXPECT_TRUE(fake.calls.empty());
 }
 
 TEST_F(HiddenD3DDeviceTest, RealDirect3D_CreatesAndPresentsUnderWine) {

@@ -10,11 +10,15 @@
 #include <Highlights/PlanePost.h>
 #include <Highlights/RectanglePlane.h>
 #include <Highlights/VingettePlane.h>
+#include <Highlights/WorkerHandshake.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -206,6 +210,57 @@ std::shared_ptr<Driver> MakeDriver(const std::string& kind) {
     return std::make_shared<MagnifierDriver>();
 }
 
+// Holds the first worker thread that starts from now on at its very start,
+// as a loaded machine can keep a new thread from running, until released.
+class LateWorker {
+public:
+    LateWorker() {
+        auto gate = mGate;
+        WorkerHandshake::SetWorkerStartHookForTesting([gate](std::uint64_t) {
+            if (!gate->taken.exchange(true)) {
+                gate->released.wait();
+            }
+        });
+    }
+    ~LateWorker() {
+        Release();
+        if (mReleaser.joinable()) {
+            mReleaser.join();
+        }
+        WorkerHandshake::SetWorkerStartHookForTesting({});
+    }
+    LateWorker(const LateWorker&) = delete;
+    LateWorker& operator=(const LateWorker&) = delete;
+
+    void Release() {
+        std::call_once(mGate->once, [this] { mGate->release.set_value(); });
+    }
+    void ReleaseAfter(std::chrono::milliseconds delay) {
+        mReleaser = std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            Release();
+        });
+    }
+    // Returns once the worker has been released and has had time to do
+    // whatever it does at its start.
+    void AwaitRelease() {
+        if (mReleaser.joinable()) {
+            mReleaser.join();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+private:
+    struct Gate {
+        std::atomic<bool> taken{false};
+        std::once_flag once;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+    };
+    std::shared_ptr<Gate> mGate = std::make_shared<Gate>();
+    std::thread mReleaser;
+};
+
 class PlaneMovesAndEndsTest : public Testing::PlaneTestBase,
                               public ::testing::WithParamInterface<const char*> {
 protected:
@@ -216,6 +271,17 @@ protected:
     void TearDown() override {
         driver->Release();
         PlaneTestBase::TearDown();
+    }
+
+    // Checks a few times over that the plane shows a window that answers.
+    void ExpectShowing(const std::string& what) {
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(driver->IsActive()) << driver->Name() << ": " << what;
+            const std::optional<Snapshot> now = driver->Query();
+            ASSERT_TRUE(now.has_value()) << driver->Name() << ": no window answers; " << what;
+            EXPECT_TRUE(IsWindowVisible(now->window)) << driver->Name() << ": " << what;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
     // Shows the plane and waits for its window, the end of its fade and its
@@ -345,6 +411,35 @@ TEST_P(PlaneMovesAndEndsTest, LateEnd_AfterTheWindowClosedByItself_NextStartStay
         EXPECT_TRUE(driver->IsActive()) << driver->Name() << ": the late end ended the new start";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// A worker that gets to run only after its start gave up waiting for it, and
+// whose start was ended meanwhile, shows nothing and leaves the next start of
+// the plane alone.
+TEST_P(PlaneMovesAndEndsTest, LateWorker_ItsStartEndedBeforeItRan_ShowsNothing) {
+    LateWorker late;
+    EXPECT_FALSE(driver->Show()) << driver->Name() << ": a held worker reported";
+    const Clock::time_point endTakenBefore = driver->EndTakenAt();
+    driver->End();
+    late.ReleaseAfter(std::chrono::milliseconds(300));
+    ASSERT_TRUE(driver->Show()) << driver->Name();
+    late.AwaitRelease();
+    ExpectShowing("the next start was disturbed by the late worker");
+    EXPECT_EQ(driver->EndTakenAt(), endTakenBefore)
+        << driver->Name() << ": the late worker made its window and then ended it";
+}
+
+// A late worker still showing its start's window: a new start does not run a
+// second worker beside it on the same plane.
+TEST_P(PlaneMovesAndEndsTest, LateWorker_StillRunning_NoSecondWorkerBesideIt) {
+    LateWorker late;
+    EXPECT_FALSE(driver->Show()) << driver->Name() << ": a held worker reported";
+    late.ReleaseAfter(std::chrono::milliseconds(300));
+    EXPECT_TRUE(driver->Show()) << driver->Name();
+    late.AwaitRelease();
+    ExpectShowing("two workers share the plane");
+    driver->End();
+    EXPECT_FALSE(driver->IsActive()) << driver->Name() << ": the end missed the late worker";
 }
 
 // WM_CLOSE to the window (what Alt+F4 sends too) and WM_QUIT to its worker

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <future>
+#include <memory>
 #include <optional>
 
 #include "OverlayPlaneTestSupport.h"
@@ -204,6 +207,22 @@ TEST_F(VingettePlaneTest, ShowSync_WhileShowing_KeepsTheRunningSizeAndAlpha) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->radius, 24);
     EXPECT_EQ(s->common.targetAlpha, 200);
+}
+
+// A state query that gave up on a busy worker must not run later: it would
+// write into the locals of a caller long gone.
+TEST_F(VingettePlaneTest, RunOnWorkerForTesting_GivenUp_NeverRunsLater) {
+    Start(20.0, 200);
+    std::promise<void> release;
+    ASSERT_TRUE(plane->HoldWorkerForTesting(release.get_future().share(), false));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_FALSE(
+        plane->RunOnWorkerForTesting([ran] { *ran = true; }, std::chrono::milliseconds(100)));
+    release.set_value();
+    // The tasks run in the order queued: the first one's turn has come once
+    // this one ran.
+    EXPECT_TRUE(plane->RunOnWorkerForTesting([] {}));
+    EXPECT_FALSE(*ran) << "a task given up by its caller ran afterwards";
 }
 
 TEST_F(VingettePlaneTest, DestroySync_NeverShown_ReturnsAtOnce) {

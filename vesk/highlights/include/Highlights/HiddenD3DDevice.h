@@ -11,6 +11,13 @@
 // cure; a given-up object answers Present with true and touches Direct3D no
 // more. An object that never got a device stays so (Present returns false).
 //
+// Each present is carried out before Present returns (up to a bound): the
+// plane hands its picture to the layered window right after, and under Wine
+// both go to the X server over one connection shared by the process; an X
+// error read by Direct3D's own rendering thread while the plane's thread waits
+// there for a reply deadlocks both in Xlib, and every later window creation in
+// the process with them.
+//
 // Threads: built on the main thread inside a plane factory; Present runs on
 // the plane's worker. A window can only be destroyed by the thread that made
 // it, so the hidden window is destroyed directly by its own thread and
@@ -44,7 +51,17 @@ public:
         std::function<HRESULT(IDirect3DDevice9Ex* device)> presentEx;
         std::function<HRESULT(IDirect3DDevice9Ex* device, D3DPRESENT_PARAMETERS* parameters)> reset;
         std::function<void(IUnknown* object)> release;
+        // The event query that tells when the device has carried out the
+        // commands issued before it: made with the device, issued after
+        // each present, then polled (S_FALSE while not yet; flush pushes the
+        // device's commands on).
+        std::function<HRESULT(IDirect3DDevice9Ex* device, IDirect3DQuery9** query)> createQuery;
+        std::function<HRESULT(IDirect3DQuery9* query)> issueQuery;
+        std::function<HRESULT(IDirect3DQuery9* query, bool flush)> queryDone;
     };
+
+    // How long Present waits at most for the device to carry out a present.
+    static constexpr int kPresentWaitMs = 500;
 
     HiddenD3DDevice();
     ~HiddenD3DDevice();
@@ -58,7 +75,9 @@ public:
     // The hidden window stays for the next Create on the same thread.
     void Release();
     // Presents once; true when the present succeeded or the object has given
-    // up. A failed present re-creates the device once and presents again.
+    // up. A failed present re-creates the device once and presents again. A
+    // present that succeeded is carried out by the device before this returns
+    // (or kPresentWaitMs has passed).
     bool Present();
 
     bool HasDevice() const { return mD3D != nullptr && mDevice != nullptr; }
@@ -71,6 +90,8 @@ public:
 
 private:
     void DestroyHiddenWindow();
+    // PresentEx, and on success the wait for the device to carry it out.
+    HRESULT PresentAndWait();
     bool EnsureHiddenWindow(HINSTANCE instance);
 
     IDirect3D9Ex* mD3D = nullptr;
@@ -78,6 +99,8 @@ private:
     FARPROC mCreate9Ex = nullptr;
     D3DPRESENT_PARAMETERS mPresentParameters{};
     IDirect3DDevice9Ex* mDevice = nullptr;
+    // Made with the device; without it the presents are not waited for.
+    IDirect3DQuery9* mPresentDone = nullptr;
     bool mGivenUp = false;
     // The hidden window and the thread that made it.
     HWND mWindow = nullptr;

@@ -8,7 +8,11 @@
 //   ShowSync -> Show(displays, planeStart)
 //     starts a detached worker thread that owns the plane's layered, topmost
 //     tool window over the snapshot's bounds and waits up to 2 seconds for it
-//     (WorkerHandshake, so an early report is not missed). Returns IsActive().
+//     (WorkerHandshake, so an early report is not missed). A worker of an
+//     earlier start that is still inside its run (ending, or starting late)
+//     is waited for within those 2 seconds, and nothing is started while it
+//     runs on. A worker whose start was ended before it got to run shows
+//     nothing. Returns IsActive().
 //   Worker: names the thread, registers the class, creates the window,
 //     rewrites its extended style, makes the 32-bit back buffer (bottom-up
 //     rows), places the start point on the monitors (mCurrentScreenIndex),
@@ -119,7 +123,9 @@ public:
     static void SetClockForTesting(std::function<std::int64_t()> clock);
 
     // Runs fn on the worker, after the messages posted before it, and waits
-    // for it; false when there is no window or it did not run in time.
+    // for it; false when there is no window or it did not run in time. fn
+    // never runs after this has returned, so it may refer to the caller's
+    // locals.
     bool RunOnWorkerForTesting(std::function<void()> fn,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Keeps the worker busy inside one message, as a long paint would, until

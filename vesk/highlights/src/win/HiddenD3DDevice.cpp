@@ -1,6 +1,8 @@
 #include <Highlights/HiddenD3DDevice.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "WindowsVersion.h"
@@ -41,6 +43,13 @@ HiddenD3DDevice::Platform RealPlatform() {
         return device->Reset(parameters);
     };
     real.release = [](IUnknown* object) { object->Release(); };
+    real.createQuery = [](IDirect3DDevice9Ex* device, IDirect3DQuery9** query) {
+        return device->CreateQuery(D3DQUERYTYPE_EVENT, query);
+    };
+    real.issueQuery = [](IDirect3DQuery9* query) { return query->Issue(D3DISSUE_END); };
+    real.queryDone = [](IDirect3DQuery9* query, bool flush) {
+        return query->GetData(nullptr, 0, flush ? D3DGETDATA_FLUSH : 0);
+    };
     return real;
 }
 
@@ -75,6 +84,12 @@ HiddenD3DDevice::Platform CurrentPlatform() {
         platform.reset = test.reset;
     if (test.release)
         platform.release = test.release;
+    if (test.createQuery)
+        platform.createQuery = test.createQuery;
+    if (test.issueQuery)
+        platform.issueQuery = test.issueQuery;
+    if (test.queryDone)
+        platform.queryDone = test.queryDone;
     return platform;
 }
 
@@ -146,6 +161,12 @@ void HiddenD3DDevice::Create() {
         device != nullptr) {
         mDevice = device;
         ShowWindow(mWindow, SW_HIDE);
+        IDirect3DQuery9* query = nullptr;
+        if (mPlatform.createQuery(mDevice, &query) == S_OK) {
+            mPresentDone = query;
+        } else if (query != nullptr) {
+            mPlatform.release(query);
+        }
         return;
     }
     if (device != nullptr) {
@@ -161,6 +182,10 @@ void HiddenD3DDevice::Create() {
 }
 
 void HiddenD3DDevice::Release() {
+    if (mPresentDone != nullptr) {
+        mPlatform.release(mPresentDone);
+        mPresentDone = nullptr;
+    }
     if (mDevice != nullptr) {
         mPlatform.release(mDevice);
         mDevice = nullptr;
@@ -183,7 +208,7 @@ bool HiddenD3DDevice::Present() {
     if (mD3D == nullptr || mDevice == nullptr) {
         return false;
     }
-    if (mPlatform.presentEx(mDevice) == S_OK) {
+    if (PresentAndWait() == S_OK) {
         return true;
     }
     Release();
@@ -191,7 +216,7 @@ bool HiddenD3DDevice::Present() {
     if (!HasDevice()) {
         return false;
     }
-    const HRESULT again = mPlatform.presentEx(mDevice);
+    const HRESULT again = PresentAndWait();
     if (again == S_PRESENT_MODE_CHANGED) {
         if (mPlatform.reset(mDevice, &mPresentParameters) != S_OK) {
             mGivenUp = true;
@@ -200,6 +225,25 @@ bool HiddenD3DDevice::Present() {
         mGivenUp = true;
     }
     return false;
+}
+
+HRESULT HiddenD3DDevice::PresentAndWait() {
+    const HRESULT presented = mPlatform.presentEx(mDevice);
+    if (presented != S_OK || mPresentDone == nullptr ||
+        mPlatform.issueQuery(mPresentDone) != S_OK) {
+        return presented;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kPresentWaitMs);
+    // The first poll pushes the present to the device; an error (a lost
+    // device) ends the wait as well as the answer that it is done.
+    bool flush = true;
+    while (mPlatform.queryDone(mPresentDone, flush) == S_FALSE &&
+           std::chrono::steady_clock::now() < deadline) {
+        flush = false;
+        std::this_thread::yield();
+    }
+    return presented;
 }
 
 bool HiddenD3DDevice::EnsureHiddenWindow(HINSTANCE instance) {

@@ -171,14 +171,14 @@ bool MagnifierPlane::ShowSync(DisplaysPtr displays, double sizePercent, unsigned
     if (mActive.load()) {
         return true;
     }
-    const std::uint64_t ticket = mHandshake.ExpectReport();
-    mLastTicket = ticket;
-    // Raises the thread library's error to the caller when no thread can be
-    // made.
-    std::thread worker(MagnifierThreadEntry, shared_from_this(), ticket, std::move(displays),
-                       sizePercent);
-    worker.detach();
-    mHandshake.WaitForReport(ticket, kStartWait);
+    std::shared_ptr<MagnifierPlane> self = shared_from_this();
+    mHandshake.Start(kStartWait, [&](std::uint64_t ticket) {
+        mLastTicket = ticket;
+        // Raises the thread library's error to the caller when no thread can
+        // be made.
+        std::thread worker(MagnifierThreadEntry, self, ticket, std::move(displays), sizePercent);
+        worker.detach();
+    });
     return mActive.load();
 }
 
@@ -245,6 +245,14 @@ void MagnifierPlane::SetPaintsClippedToRegionForTesting(bool clipped) {
 
 void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, std::uint64_t ticket,
                           DisplaysPtr displays, double sizePercent) {
+    // Ends the run after everything below; only then may a new start reuse
+    // the plane's state.
+    WorkerHandshake::RunScope run(plane->mHandshake, ticket);
+    if (plane->mEndRequest.IsRequested(ticket)) {
+        // Ended before this thread got to run (its start gave up waiting for
+        // it): it shows nothing.
+        return;
+    }
     try {
         plane->ThreadFunction(ticket, std::move(displays), kLensModeUpscale2x, 1, kLensDivider,
                               sizePercent);

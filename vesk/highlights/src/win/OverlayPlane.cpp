@@ -124,16 +124,16 @@ bool OverlayPlane::Show(DisplaysPtr displays, std::function<void(POINT)> planeSt
     if (mActive) {
         return true;
     }
-    const std::uint64_t ticket = mHandshake.ExpectReport();
-    mLastTicket = ticket;
     // The worker keeps the plane alive for its whole run, also when the
     // controller lets go of it while the worker is still starting.
     std::shared_ptr<OverlayPlane> self = shared_from_this();
-    std::thread worker([self, ticket, displays, start = std::move(planeStart)]() mutable {
-        self->ThreadFunction(ticket, std::move(displays), start);
+    mHandshake.Start(kStartWait, [&](std::uint64_t ticket) {
+        mLastTicket = ticket;
+        std::thread worker([self, ticket, displays, start = std::move(planeStart)]() mutable {
+            self->ThreadFunction(ticket, std::move(displays), start);
+        });
+        worker.detach();
     });
-    worker.detach();
-    mHandshake.WaitForReport(ticket, kStartWait);
     return mActive;
 }
 
@@ -177,13 +177,30 @@ void OverlayPlane::RunOnWorker(std::function<void()> fn) {
 
 bool OverlayPlane::RunOnWorkerForTesting(std::function<void()> fn,
                                          std::chrono::milliseconds timeout) {
+    // fn may write to the caller's locals: once this has returned, a worker
+    // that comes to the task late must not run it.
+    struct Call {
+        std::mutex mutex;
+        bool abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    RunOnWorker([fn = std::move(fn), done] {
+    RunOnWorker([fn = std::move(fn), done, call] {
+        std::lock_guard<std::mutex> lock(call->mutex);
+        if (call->abandoned) {
+            return;
+        }
         fn();
         done->set_value();
     });
-    return Arrived(finished, timeout);
+    if (Arrived(finished, timeout)) {
+        return true;
+    }
+    // Waits for a task already running; it may have just finished.
+    std::lock_guard<std::mutex> lock(call->mutex);
+    call->abandoned = true;
+    return Arrived(finished, std::chrono::milliseconds(0));
 }
 
 bool OverlayPlane::HoldWorkerForTesting(std::shared_future<void> release, bool untilEnd) {
@@ -210,6 +227,14 @@ std::chrono::steady_clock::time_point OverlayPlane::EndTakenAtForTesting() const
 
 void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
                                   const std::function<void(POINT)>& planeStart) {
+    // Ends the run after everything below, the end log included; only then
+    // may a new start reuse the plane's state.
+    WorkerHandshake::RunScope run(mHandshake, ticket);
+    if (mEndRequest.IsRequested(ticket)) {
+        // Ended before this thread got to run (its start gave up waiting for
+        // it): it shows nothing.
+        return;
+    }
     bool reported = false;
     try {
         vesk::util::log_to_default(spdlog::level::debug, {}, mTraits.startLog);
