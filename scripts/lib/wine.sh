@@ -15,10 +15,21 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 # whenever the set changes, and every existing prefix gets it on its next
 # preparation.
 wine_prefix_version=2
+# Fails when a setting could not be written.
 wine_prefix_settings() {
-  wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1 9>&- || true
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-    >/dev/null 2>&1 9>&- || true
+  local status=0
+  wine_prefix_setting 'HKCU\Software\Wine' /v Version /d win10 || status=1
+  wine_prefix_setting 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 || status=1
+  return "$status"
+}
+# One setting, tried up to three times: on a loaded machine a Wine program
+# now and then fails to start.
+wine_prefix_setting() {
+  local try
+  for try in 1 2 3; do
+    wine reg add "$@" /f >/dev/null 2>&1 9>&- && return 0
+  done
+  return 1
 }
 
 # Creates the prefix once (about 8 s) with our settings, gives a prefix made
@@ -26,7 +37,9 @@ wine_prefix_settings() {
 # keeps one wineserver alive so that each later Wine process starts in a
 # fraction of a second. The stamp file holds the version of the settings;
 # reading it costs no process, so preparing a prefix that is up to date adds
-# nothing to a Wine program's start. Safe to call from many processes at
+# nothing to a Wine program's start. A prefix whose settings could not be
+# written is stamped with version 0 (made, settings not written), so that the
+# next preparation tries them again. Safe to call from many processes at
 # once.
 wine_prepare() {
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -39,20 +52,30 @@ wine_prepare() {
       # Wine's daemons must not inherit the lock's descriptor, or the lock
       # would stay held for as long as they live.
       wineboot -i >/dev/null 2>&1 9>&- || true
-      wine_prefix_settings
+      version=0
+      wine_prefix_settings && version="$wine_prefix_version"
       wineserver -w 9>&-
-      echo "$wine_prefix_version" >"$stamp"
+      wine_prefix_stamp "$stamp" "$version"
     else
       read -r version <"$stamp" || true
       if [ "$version" != "$wine_prefix_version" ]; then
         log "updating the settings of Wine prefix $WINEPREFIX"
-        wine_prefix_settings
-        echo "$wine_prefix_version" >"$stamp"
+        wine_prefix_settings && version="$wine_prefix_version"
+        wine_prefix_stamp "$stamp" "$version"
       fi
     fi
     # -p keeps the server running after the last Wine process ends.
     wineserver -p >/dev/null 2>&1 9>&- || true
   ) 9>"$WINEPREFIX.lock"
+}
+
+# Writes the stamp; a version other than the current one says the settings
+# could not be written.
+wine_prefix_stamp() {
+  if [ "$2" != "$wine_prefix_version" ]; then
+    log "warning: the settings of Wine prefix $WINEPREFIX could not be written (a crashing program may wait behind Wine's crash dialog); the next preparation tries again"
+  fi
+  echo "$2" >"$1"
 }
 
 # Ends the wineserver of the prefix and every Wine process in it.
