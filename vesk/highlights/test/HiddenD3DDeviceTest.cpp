@@ -244,17 +244,29 @@ TEST_F(HiddenD3DDeviceTest, Present_ReturnsOnceTheDeviceHasCarriedItOut) {
     EXPECT_EQ(fake.queryReleases, 1) << "the query was not released with the device";
 }
 
-TEST_F(HiddenD3DDeviceTest, Present_DeviceNeverCarriesItOut_WaitsNoLongerThanTheBound) {
+// A device whose query never answers is waited for once, up to the bound;
+// every later paint would otherwise lose that time again.
+TEST_F(HiddenD3DDeviceTest, Present_DeviceNeverCarriesItOut_WaitsOnceNoLongerThanTheBound) {
     fake.pollsUntilDone = -1;
     HiddenD3DDevice::SetPlatformForTesting(fake.Platform());
     HiddenD3DDevice device;
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(device.Present());
-    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - asked)
-                            .count();
-    EXPECT_GE(tookMs, HiddenD3DDevice::kPresentWaitMs) << "the present was not waited for";
-    EXPECT_LT(tookMs, HiddenD3DDevice::kPresentWaitMs + 5000) << "the wait overran its bound";
+    const auto timed = [&device] {
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(device.Present());
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - asked)
+            .count();
+    };
+    const auto firstMs = timed();
+    EXPECT_GE(firstMs, HiddenD3DDevice::kPresentWaitMs) << "the present was not waited for";
+    EXPECT_LT(firstMs, HiddenD3DDevice::kPresentWaitMs + 5000) << "the wait overran its bound";
+
+    const std::size_t callsAfterFirst = fake.calls.size();
+    const auto secondMs = timed();
+    EXPECT_LT(secondMs, HiddenD3DDevice::kPresentWaitMs)
+        << "waited again for a query that never answers";
+    EXPECT_EQ(fake.calls.size(), callsAfterFirst) << "the query was issued or polled again";
+    EXPECT_EQ(fake.presents, 2);
 }
 
 TEST_F(HiddenD3DDeviceTest, Present_NoQuery_PresentsWithoutWaiting) {

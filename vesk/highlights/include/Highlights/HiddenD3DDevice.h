@@ -77,7 +77,8 @@ public:
     // Presents once; true when the present succeeded or the object has given
     // up. A failed present re-creates the device once and presents again. A
     // present that succeeded is carried out by the device before this returns
-    // (or kPresentWaitMs has passed).
+    // (or kPresentWaitMs has passed: a device that misses the bound once is
+    // not waited for again).
     bool Present();
 
     bool HasDevice() const { return mD3D != nullptr && mDevice != nullptr; }

@@ -238,8 +238,14 @@ HRESULT HiddenD3DDevice::PresentAndWait() {
     // The first poll pushes the present to the device; an error (a lost
     // device) ends the wait as well as the answer that it is done.
     bool flush = true;
-    while (mPlatform.queryDone(mPresentDone, flush) == S_FALSE &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (mPlatform.queryDone(mPresentDone, flush) == S_FALSE) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // A query that does not answer within the bound is not waited
+            // for again: every later paint would lose the same time.
+            mPlatform.release(mPresentDone);
+            mPresentDone = nullptr;
+            break;
+        }
         flush = false;
         std::this_thread::yield();
     }
