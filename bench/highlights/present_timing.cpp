@@ -1,5 +1,5 @@
-// The hidden Direct3D device's present, which now waits for the device to
-// carry it out, beside the same present without the wait (a device whose
+// The hidden Direct3D device's present, which waits for the device to carry
+// it out, beside the same present without the wait (a device whose
 // event query cannot be made presents as before) in the same run, and beside
 // a bare IDirect3DDevice9Ex::PresentEx through the same object. Reported for
 // each: the median, the 99th percentile and the longest of the calls.
@@ -41,7 +41,7 @@ double At(std::vector<double> values, double fraction) {
 int main(int argc, char** argv) {
     const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
 
-    // The bare call: counts the presents the objects below make through it.
+    // The bare call: times the presents of the object that does not wait.
     HiddenD3DDevice::Platform bare;
     bool timeBare = false;
     std::vector<double> bareTimes;
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Timings withWait{"present, waited for (now)", {}};
-    Timings withoutWait{"present, not waited for (before)", {}};
+    Timings withWait{"present, waited for", {}};
+    Timings withoutWait{"present, not waited for", {}};
     for (int i = 0; i < calls; ++i) {
         for (auto* way : {&withWait, &withoutWait}) {
             HiddenD3DDevice& device = way == &withWait ? waited : unwaited;

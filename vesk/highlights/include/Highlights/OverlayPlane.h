@@ -133,9 +133,9 @@ public:
     // asked for (at most 30 seconds). Returns once the worker is held; false
     // when it was not within 10 seconds.
     bool HoldWorkerForTesting(std::shared_future<void> release, bool untilEnd);
-    // When the worker last turned to an end request, before its window's
-    // teardown (which alone takes about 2 seconds under Wine on Xvfb); the
-    // clock's epoch when it never did.
+    // When the worker last turned to an end request or to the Shutdown
+    // message, before its window's teardown (which alone takes about 2
+    // seconds under Wine on Xvfb); the clock's epoch when it never did.
     std::chrono::steady_clock::time_point EndTakenAtForTesting() const;
 
     // The common state as the worker sees it (worker).
