@@ -18,6 +18,8 @@ class failing_logger {
 public:
     failing_logger() : previous_(spdlog::default_logger()) {
         auto logger = std::make_shared<spdlog::logger>("failing", std::make_shared<sink>());
+        // Every line reaches the sink, debug and trace ones too.
+        logger->set_level(spdlog::level::trace);
         logger->set_error_handler([](const std::string&) { throw std::bad_alloc(); });
         spdlog::set_default_logger(logger);
     }
