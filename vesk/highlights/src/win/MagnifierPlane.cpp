@@ -259,9 +259,8 @@ void MagnifierThreadEntry(std::shared_ptr<MagnifierPlane> plane, std::uint64_t t
     } catch (const std::exception& e) {
         LogError(__LINE__, "Highlights::MagnifierThreadEntry",
                  std::string("Magnifier plane worker failed: ") + e.what());
+        // A start that failed early is reported at the run's end.
         plane->EndWorker();
-        // A start that failed early still ends the main thread's wait.
-        plane->mHandshake.Report(ticket);
     }
     // The worker's reference goes last: the plane may end here.
 }

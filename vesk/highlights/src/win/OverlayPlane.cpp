@@ -235,7 +235,6 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
         // it): it shows nothing.
         return;
     }
-    bool reported = false;
     try {
         vesk::util::log_to_default(spdlog::level::debug, {}, mTraits.startLog);
         utils::set_current_thread_name(mTraits.threadName);
@@ -249,7 +248,6 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
             return;
         }
         mHandshake.Report(ticket);
-        reported = true;
         RunMessageLoop(ticket);
     } catch (const std::exception& error) {
         vesk::util::log_to_default(
@@ -273,12 +271,8 @@ void OverlayPlane::ThreadFunction(std::uint64_t ticket, DisplaysPtr displays,
         }
         mWindow = nullptr;
         DropQueuedTasks();
+        // A start that failed on an exception is reported at the run's end.
         mHandshake.Update([this] { mActive = false; });
-        if (!reported) {
-            // A start that failed on an exception must not leave ShowSync
-            // waiting for the whole time-out.
-            mHandshake.Report(ticket);
-        }
         if (mTraits.endLog != nullptr) {
             vesk::util::log_to_default(spdlog::level::debug, {}, mTraits.endLog);
         }
