@@ -356,6 +356,14 @@ bool write_half_then_fail(const vesk::filesystem::path& file, const std::string&
     return false;
 }
 
+// The real calls, with a write that stops halfway.
+vesk::util::platform::archive_file_calls full_disk_calls() {
+    vesk::util::platform::archive_file_calls calls =
+        vesk::util::platform::platform_archive_file_calls();
+    calls.write = &write_half_then_fail;
+    return calls;
+}
+
 TEST(CreateSentryDump, SameIdTwiceSecondWriteFails_FirstArchiveAndSecondFilesKept) {
     const scratch_dump_folder dumps;
     {
@@ -367,8 +375,7 @@ TEST(CreateSentryDump, SameIdTwiceSecondWriteFails_FirstArchiveAndSecondFilesKep
     ASSERT_TRUE(first.has_value());
     {
         const scoped_in_memory_log in_memory(std::make_shared<fake_log>("second", true));
-        const platform::scoped_archive_file_calls full_disk(
-            {&write_half_then_fail, &FlushFileBuffers, &MoveFileExW});
+        const platform::scoped_archive_file_calls full_disk(full_disk_calls());
         EXPECT_TRUE(platform::create_sentry_dump("", "twice", false, false));
     }
     EXPECT_EQ(read_file(wide(archive)), first) << "the first archive was touched";

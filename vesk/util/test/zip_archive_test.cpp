@@ -193,6 +193,14 @@ bool write_half_then_fail(const fs::path& file, const std::string& bytes) {
     return false;
 }
 
+// The real calls, with a write that stops halfway.
+vesk::util::platform::archive_file_calls full_disk_calls() {
+    vesk::util::platform::archive_file_calls calls =
+        vesk::util::platform::platform_archive_file_calls();
+    calls.write = &write_half_then_fail;
+    return calls;
+}
+
 // The calls that put the archive in place, as the test saw them: the file's
 // name (and size, for a flush), in call order.
 std::vector<std::string> g_placement;
@@ -289,8 +297,7 @@ TEST(WriteZipArchive, ReplacementFails_EarlierArchiveKeptAndNoPartialFileLeft) {
         std::string logged = "warning|vesk::util::platform::write_zip_archive|archive " +
                              utf8(target) + " not written";
         if (failure == placement_failure::write_stops_halfway) {
-            const vesk::util::platform::scoped_archive_file_calls full_disk(
-                {&write_half_then_fail, &FlushFileBuffers, &MoveFileExW});
+            const vesk::util::platform::scoped_archive_file_calls full_disk(full_disk_calls());
             result = write_zip_archive({fs::path(dir + L"\\a.txt")}, utf8(target), utf8(dir));
         } else if (failure == placement_failure::flush_fails) {
             g_flush_error = ERROR_IO_DEVICE;
