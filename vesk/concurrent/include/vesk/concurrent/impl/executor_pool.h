@@ -24,8 +24,9 @@ namespace vesk::concurrent::impl {
 //
 // When a worker thread cannot be created, target is lowered to the workers
 // that exist, so nothing waits for a worker that will not come, and the
-// owner's concurrency limit follows (concurrencyFellShort); concurrency keeps
-// the number asked for, which a later activate tries again. activate and
+// owner's concurrency limit follows (concurrencyFellShort); the pool's
+// concurrency keeps the number asked for, while the owner's next activate
+// sets its own, lowered, limit first. activate and
 // setConcurrency rethrow the std::system_error when their own start fails;
 // a later worker, which the worker before it starts, only logs it.
 class ExecutorPool : public virtual ExecutorBase {
