@@ -35,9 +35,6 @@ using Clock = std::chrono::steady_clock;
 // destruction of a shown layered window then takes about 2 seconds more
 // (see the README), before the worker reports its end.
 constexpr auto kEndTakes = std::chrono::milliseconds(1000 + 2500);
-// What the prompt end promises, measured on the worker: from the request to
-// the moment the worker turns to the end, before that teardown.
-constexpr auto kEndReachesTheWorker = std::chrono::milliseconds(1000);
 
 // What a case reads of a plane, from its worker.
 struct Snapshot {
@@ -73,6 +70,9 @@ public:
     virtual int CostlyStormPairs() const = 0;
     // When the worker last turned to an end (steady clock).
     virtual Clock::time_point EndTakenAt() const = 0;
+    // Keeps the worker inside one message until the end is asked for (or
+    // never is ready); whether it was held.
+    virtual bool HoldUntilEnd(std::shared_future<void> never) = 0;
 };
 
 template <class Plane>
@@ -127,6 +127,9 @@ public:
     int StormSize() const override { return mStormSize; }
     int CostlyStormPairs() const override { return mCostlyStormPairs; }
     Clock::time_point EndTakenAt() const override { return mPlane->EndTakenAtForTesting(); }
+    bool HoldUntilEnd(std::shared_future<void> never) override {
+        return mPlane->HoldWorkerForTesting(std::move(never), true);
+    }
 
 private:
     static void Strokes(const State&, Snapshot&) {}
@@ -183,6 +186,9 @@ public:
     int StormSize() const override { return 6000; }
     int CostlyStormPairs() const override { return 1000; }
     Clock::time_point EndTakenAt() const override { return mPlane->EndTakenAtForTesting(); }
+    bool HoldUntilEnd(std::shared_future<void> never) override {
+        return mPlane->HoldWorkerForTesting(std::move(never), true);
+    }
 
 private:
     std::shared_ptr<MagnifierPlane> mPlane;
@@ -310,43 +316,52 @@ protected:
         });
     }
 
-    // Queues a storm behind which an end would wait for seconds, ends the
-    // plane and checks that the end reached the worker within a second:
-    // moves and paints posted straight to the window (as any process may),
-    // then the remote's own moves (which add up behind one message).
-    void StormThenEnd(HWND window, int remoteMoves) {
+    // Queues, behind a held worker, a storm behind which an end would wait
+    // for seconds, asks for the end (which lets the worker go) and checks
+    // that the worker turned to it before any of the storm, whatever the
+    // machine's speed, and still applied the remote's moves: moves and paints
+    // posted straight to the window (as any process may), the first move one
+    // pixel down, then the remote's own moves (which add up behind one
+    // message), 3 pixels to the right in all.
+    void StormThenEnd(const Snapshot& shown, int remoteMoves) {
+        ASSERT_TRUE(driver->HoldUntilEnd(mNever)) << driver->Name() << ": the worker was not held";
+        PostMessageW(shown.window, driver->MoveMessage(), 0, static_cast<LPARAM>(DeltaToParam(1)));
         for (int i = 0; i < driver->CostlyStormPairs(); ++i) {
-            PostMessageW(window, driver->MoveMessage(), DeltaToParam(i % 2 == 0 ? 1 : -1), 0);
-            PostMessageW(window, WM_PAINT, 0, 0);
+            PostMessageW(shown.window, driver->MoveMessage(), DeltaToParam(i % 2 == 0 ? 1 : -1), 0);
+            PostMessageW(shown.window, WM_PAINT, 0, 0);
         }
         for (int i = 0; i < remoteMoves; ++i) {
             driver->Move(i % 2 == 0 ? 1 : -1, 0);
         }
+        driver->Move(3, 0);
         const auto asked = Clock::now();
         driver->End();
-        const auto taken = driver->EndTakenAt();
-        ASSERT_GT(taken, asked) << driver->Name()
-                                << ": the worker did not turn to the end within the end's wait";
-        EXPECT_LT(taken - asked, kEndReachesTheWorker)
-            << driver->Name() << ": the end reached the worker after "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(taken - asked).count()
-            << " ms";
+        ASSERT_GT(driver->EndTakenAt(), asked)
+            << driver->Name() << ": the worker did not turn to the end within the end's wait";
+        const POINT stored = HighlightPosition::Instance().GetStartPoint();
+        EXPECT_EQ(stored.y, shown.point.y)
+            << driver->Name() << ": the storm queued before the end ran first";
+        EXPECT_EQ(stored.x, shown.point.x + 3)
+            << driver->Name() << ": the end dropped the moves sent before it";
     }
 
     std::shared_ptr<Driver> driver;
+    // Never ready: a worker held with it goes on when its end is asked for.
+    std::promise<void> mNeverSet;
+    std::shared_future<void> mNever = mNeverSet.get_future().share();
 };
 
-TEST_P(PlaneMovesAndEndsTest, End_CostlyStormQueued_WorkerTurnsToTheEndWithinASecond) {
+TEST_P(PlaneMovesAndEndsTest, End_CostlyStormQueued_WorkerTurnsToTheEndBeforeAnyOfIt) {
     const Snapshot shown = StartAndFade();
     ASSERT_NE(shown.window, nullptr);
-    StormThenEnd(shown.window, 10000);
+    ASSERT_NO_FATAL_FAILURE(StormThenEnd(shown, 10000));
     EXPECT_FALSE(driver->IsActive()) << driver->Name();
 }
 
 TEST_P(PlaneMovesAndEndsTest, EndThenStartAtOnce_CostlyStormQueued_NewHighlightShows) {
     const Snapshot first = StartAndFade();
     ASSERT_NE(first.window, nullptr);
-    StormThenEnd(first.window, driver->StormSize());
+    ASSERT_NO_FATAL_FAILURE(StormThenEnd(first, driver->StormSize()));
     ASSERT_TRUE(driver->Show()) << driver->Name();
     // The first window goes, and nothing left of it ends the new one.
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(first.window); }, std::chrono::seconds(40)))

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,11 @@ public:
     // When the worker last turned to an end (the request or the Shutdown
     // message), before its window's teardown; the clock's epoch when never.
     std::chrono::steady_clock::time_point EndTakenAtForTesting() const;
+    // Keeps the worker busy inside one message, as a long paint would, until
+    // release is ready or, with untilEnd, the end of the running start is
+    // asked for (at most 30 seconds). Returns once the worker is held; false
+    // when it was not within 10 seconds.
+    bool HoldWorkerForTesting(std::shared_future<void> release, bool untilEnd);
     // From now on a lens whose window region is empty has no update region
     // and gets no paint, as on Windows, which clips the update region to the
     // window region (Wine 8 does not); or it is painted again.
@@ -139,6 +145,7 @@ private:
     void ApplyRequestedSize();
 #ifdef VESK_HIGHLIGHTS_TESTING
     void FillStateForTesting(StateForTesting& state, bool withLensPixels);
+    void HoldForTestingOnWorker();
 #endif
 
     // Main thread and worker.
@@ -184,8 +191,17 @@ private:
     int mFailedDiameter = 0;
 
 #ifdef VESK_HIGHLIGHTS_TESTING
+    // Guards the state gathered for a query and the hold asked for.
     std::mutex mStateForTestingMutex;
     StateForTesting mStateForTesting;
+    // HoldWorkerForTesting's hold until the worker takes it.
+    struct HoldForTesting {
+        std::shared_future<void> release;
+        bool untilEnd = false;
+        std::uint64_t ticket = 0;
+        std::promise<void> held;
+    };
+    std::optional<HoldForTesting> mHoldForTesting;
     // Steady-clock ticks when the worker last turned to an end.
     std::atomic<std::int64_t> mEndTakenAt{0};
 #endif

@@ -45,6 +45,9 @@ constexpr int kRedrawLimit = 10;
 #ifdef VESK_HIGHLIGHTS_TESTING
 // The tests' state query (no parameters; the worker copies its state aside).
 constexpr UINT kQueryStateMessage = WM_APP + 2;
+// Holds the worker as HoldWorkerForTesting asked (no parameters; the worker
+// takes the hold from the plane, so a stray one holds nothing).
+constexpr UINT kHoldWorkerMessage = WM_APP + 3;
 // Whether the lens bitmap is refused, as when memory runs out.
 std::atomic<bool> sLensBitmapFails{false};
 // Whether a window with an empty window region gets no paint, as on Windows.
@@ -236,6 +239,41 @@ void MagnifierPlane::SetLensBitmapFailsForTesting(bool fails) {
 std::chrono::steady_clock::time_point MagnifierPlane::EndTakenAtForTesting() const {
     return std::chrono::steady_clock::time_point(
         std::chrono::steady_clock::duration(mEndTakenAt.load()));
+}
+
+bool MagnifierPlane::HoldWorkerForTesting(std::shared_future<void> release, bool untilEnd) {
+    const HWND window = mWindow.load();
+    if (window == nullptr) {
+        return false;
+    }
+    std::future<void> holding;
+    {
+        std::lock_guard<std::mutex> lock(mStateForTestingMutex);
+        mHoldForTesting.emplace();
+        mHoldForTesting->release = std::move(release);
+        mHoldForTesting->untilEnd = untilEnd;
+        mHoldForTesting->ticket = mLastTicket;
+        holding = mHoldForTesting->held.get_future();
+    }
+    return PostMessageW(window, kHoldWorkerMessage, 0, 0) &&
+           holding.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+void MagnifierPlane::HoldForTestingOnWorker() {
+    std::optional<HoldForTesting> hold;
+    {
+        std::lock_guard<std::mutex> lock(mStateForTestingMutex);
+        hold.swap(mHoldForTesting);
+    }
+    if (!hold) {
+        return;
+    }
+    hold->held.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hold->release.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           !(hold->untilEnd && mEndRequest.IsRequested(hold->ticket)) &&
+           std::chrono::steady_clock::now() < deadline) {
+    }
 }
 
 void MagnifierPlane::SetPaintsClippedToRegionForTesting(bool clipped) {
@@ -792,6 +830,10 @@ LRESULT MagnifierPlane::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         std::lock_guard<std::mutex> lock(mStateForTestingMutex);
         FillStateForTesting(mStateForTesting, wParam != 0);
         return 1;
+    }
+    if (message == kHoldWorkerMessage) {
+        HoldForTestingOnWorker();
+        return 0;
     }
 #endif
     return DefWindowProcW(window, message, wParam, lParam);
