@@ -7,7 +7,11 @@
 // --at-exit-in= names (a static of this unit by default). With --exit=<code>
 // main returns that code whatever the tests gave. With --say=<line> it only
 // prints the line (then the tail) and exits, as a program that is not a
-// GoogleTest program does (--probe=thread-overflow still applies).
+// GoogleTest program does (--probe=thread-overflow still applies). With
+// --partial=<text> the text goes out without a line end just before a worker
+// overflows its stack, so that what Wine reports of it lands mid-line.
+// --probe=quiet-after-child runs the probe again as a child that passes its
+// first test and ends as a test program should, then leaves quietly.
 //
 // It links the shared test support, so it prints the end-of-exit line as
 // every test program does.
@@ -23,7 +27,18 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
+
 #include "probe_exit_fault.h"
+
+#ifndef _WIN32
+extern char** environ;
+#endif
 
 namespace {
 
@@ -33,6 +48,7 @@ using nollard::runner_probe::ExitFault;
 std::string probeMode = "pass";
 long tailBytes = 0;
 bool printNul = false;
+const char* partialLine = "";
 
 // A static of this unit, built at the default priority.
 ExitFault globalFault("global");
@@ -58,8 +74,41 @@ void faultInAtexitHandler() {
 // A worker dies of a stack overflow; under Wine only that thread ends, and
 // the program goes on to its end.
 void overflowInWorker() {
+    std::fputs(partialLine, stdout);
+    std::fflush(stdout);
     std::thread worker([] { std::printf("%d\n", deepen(0)); });
     worker.join();
+}
+
+// Runs this program again as a child that passes its first test, sharing
+// this one's output and environment, and waits for it to end.
+void runPassingChild() {
+    // What this one printed goes out before the child's lines.
+    std::fflush(stdout);
+#ifdef _WIN32
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(path, length) +
+                               L"\" --probe=pass --gtest_filter=RunnerProbe.FirstTest_Passes";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(path, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &info));
+    const std::unique_ptr<void, decltype(&CloseHandle)> process(info.hProcess, &CloseHandle);
+    const std::unique_ptr<void, decltype(&CloseHandle)> thread(info.hThread, &CloseHandle);
+    ASSERT_EQ(WaitForSingleObject(process.get(), INFINITE), WAIT_OBJECT_0);
+#else
+    char program[] = "/proc/self/exe";
+    char probe[] = "--probe=pass";
+    char filter[] = "--gtest_filter=RunnerProbe.FirstTest_Passes";
+    char* childArgs[] = {program, probe, filter, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, childArgs, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+#endif
 }
 
 void printTail() {
@@ -98,6 +147,9 @@ TEST(RunnerProbe, SecondTest_EndsAsAsked) {
         std::exit(0);
     } else if (probeMode == "thread-overflow") {
         overflowInWorker();
+    } else if (probeMode == "quiet-after-child") {
+        runPassingChild();
+        nollard::runner_probe::fault("quiet");
     } else if (probeMode == "child-end-line") {
         // What a test program run by this test prints last.
         std::printf("[nollard] exit ran to its end\n");
@@ -134,6 +186,8 @@ int main(int argc, char** argv) {
             atExitIn = argv[i] + 13;
         } else if (std::strncmp(argv[i], "--tail=", 7) == 0) {
             tailBytes = std::atol(argv[i] + 7);
+        } else if (std::strncmp(argv[i], "--partial=", 10) == 0) {
+            partialLine = argv[i] + 10;
         } else if (std::strcmp(argv[i], "--nul") == 0) {
             printNul = true;
         }

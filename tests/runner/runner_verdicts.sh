@@ -4,14 +4,23 @@
 # when it ran to its end and said so, and got through its exit, whatever its
 # exit code.
 #
-#   runner_verdicts.sh RUNNER -- [EMULATOR...] PROBE
+#   runner_verdicts.sh RUNNER [--under-wine] -- [EMULATOR...] PROBE
+#     --under-wine: the probe runs under Wine, and the rows that mean
+#     something only there are run too.
 set -uo pipefail
 runner="$1"
 shift
+under_wine=0
+if [ "${1:-}" = "--under-wine" ]; then
+  under_wine=1
+  shift
+fi
 [ "${1:-}" = "--" ] && shift
 program=("$@")
 
 # Verdict, how the runner judges, then the probe's arguments (separated by ";").
+# A verdict is matched at its start: "failed (REASON" asks that REASON come
+# first, so that no reason before it in the runner's order applies.
 # The probe's third test prints --tail= bytes; 1.2 MB is far more than a pipe
 # holds.
 cases=(
@@ -37,12 +46,24 @@ cases=(
   "failed|--gtest|--at-exit=quiet;--at-exit-in=atexit"
   "failed|--gtest|--at-exit=quiet;--at-exit-in=thread-local"
   "failed|--gtest|--probe=child-end-line;--at-exit=quiet"
+  # A passing child of its own, then a quiet exit: only the premature-exit
+  # file, which the child must leave alone, shows the parent's end.
+  "failed (GoogleTest's premature-exit file is left|--gtest|--probe=quiet-after-child"
   "passed|--end-line=all checked|--say=all checked"
   "passed|--end-line=all checked|--say=all checked;--tail=1200000"
   "failed|--end-line=all checked|--say=all checked;--exit=3"
   "failed|--end-line=all checked|--say=not all checked"
   "failed|--end-line=all checked|--say=all checked;--probe=thread-overflow"
 )
+# Natively a worker's stack overflow ends the whole program, which fails
+# whatever the runner makes of the output; under Wine the program runs on.
+wine_cases=(
+  # Wine's report of the overflow lands after a line the probe began.
+  "failed|--gtest|--probe=thread-overflow;--partial=progress: "
+)
+if [ "$under_wine" -eq 1 ]; then
+  cases+=("${wine_cases[@]}")
+fi
 
 output="$(mktemp "${TMPDIR:-/tmp}/nollard-verdicts.XXXXXX")"
 trap 'rm -f "$output"' EXIT
