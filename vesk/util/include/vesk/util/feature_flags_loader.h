@@ -82,7 +82,8 @@ public:
 private:
     features& target_;
     std::string file_name_;
-    existence_query exists_ = nullptr;  // null: the file system's own query
+    // Read by the Windows loader only.
+    [[maybe_unused]] existence_query exists_ = nullptr;  // null: the file system's own query
 };
 
 // Reads the cached flag document: every string of its "featureFlags" array
