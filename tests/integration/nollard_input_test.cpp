@@ -195,8 +195,34 @@ TEST_F(NollardInput, SystemCommand_MenusThenCommandInAnotherProcess) {
 
 // Real input, made with xdotool through a focused window of this process,
 // reaches the tracker as raw input and the registered listener as
-// notifications.
-TEST_F(NollardInput, Listener_NotifiedOfRealKeysAndMouse) {
+// notifications. No low-level hook of this process is installed meanwhile:
+// Wine hands a key's raw input to the tracker before the low-level keyboard
+// hooks have answered and changes the key state only once they have, so
+// behind a slow hook the tracker would read a lock key's toggle state from
+// before the press (on Windows the hooks run before the key state changes and
+// before the raw input is handed out).
+class NollardRealInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = nollard.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+    }
+
+    Nollard nollard;
+    HWND main = nullptr;
+};
+
+// Presses Caps_Lock with xdotool, waits for the listener's notification of
+// the press and adds the toggle state the press left, as this thread (which
+// reads no key messages) sees the system's key state.
+void PressCapsLock(ThreadWindow& listener, std::vector<WPARAM>& toggles) {
+    const std::size_t press = toggles.size() + 1;
+    ASSERT_TRUE(RunHostCommand("xdotool key Caps_Lock"));
+    ASSERT_TRUE(listener.WaitFor(kLockKeysNotify, press, milliseconds(5000)));
+    toggles.push_back(GetKeyState(VK_CAPITAL) & 1);
+}
+
+TEST_F(NollardRealInput, Listener_NotifiedOfRealKeysAndMouse) {
     ThreadWindow listener;
     PostMessageW(main, kInputEventsRegister, 0, listener.AsParameter());
     PostMessageW(main, kLockKeysRegister, 0, listener.AsParameter());
@@ -214,10 +240,9 @@ TEST_F(NollardInput, Listener_NotifiedOfRealKeysAndMouse) {
     ASSERT_TRUE(listener.WaitFor(kInputEventsNotify, 1, milliseconds(5000)));
     // The toggle state is read when the tracker handles the key, not when it
     // was pressed: the second press waits until the first has been handled.
-    ASSERT_TRUE(RunHostCommand("xdotool key Caps_Lock"));
-    ASSERT_TRUE(listener.WaitFor(kLockKeysNotify, 1, milliseconds(5000)));
-    ASSERT_TRUE(RunHostCommand("xdotool key Caps_Lock"));
-    ASSERT_TRUE(listener.WaitFor(kLockKeysNotify, 2, milliseconds(5000)));
+    std::vector<WPARAM> toggles;
+    ASSERT_NO_FATAL_FAILURE(PressCapsLock(listener, toggles));
+    ASSERT_NO_FATAL_FAILURE(PressCapsLock(listener, toggles));
     ASSERT_TRUE(RunHostCommand("xdotool mousemove 700 400 click 1"));
     Sleep(500);
 
@@ -238,6 +263,8 @@ TEST_F(NollardInput, Listener_NotifiedOfRealKeysAndMouse) {
     EXPECT_EQ(lockKeys[0].lparam, VK_CAPITAL);
     EXPECT_EQ(lockKeys[1].lparam, VK_CAPITAL);
     EXPECT_NE(lockKeys[0].wparam, lockKeys[1].wparam) << "the toggle state of each press";
+    EXPECT_EQ(lockKeys[0].wparam, toggles[0]) << "the toggle state the first press left";
+    EXPECT_EQ(lockKeys[1].wparam, toggles[1]) << "the toggle state the second press left";
     // Wine's keyboard carries another vendor's id (VID_845E).
     EXPECT_TRUE(listener.Received(kDeviceKeysNotify).empty());
 
