@@ -7,6 +7,22 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installer dialogs in a fresh prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
+# Runs wine with the address space laid out without randomisation
+# (setarch -R); wineboot and scripts/run start Wine the same way. Debian's
+# Wine has no preloader, the small loader that keeps the fixed addresses a
+# Windows process needs free before Linux places anything there. With
+# randomisation, the C library's heap of a new Wine process starts anywhere
+# in the gigabyte above the Wine loader, and now and then on the shared user
+# data page (0x7ffe0000): the process then ends at once with exit code 1,
+# printing nothing under WINEDEBUG=-all ("failed to map the shared user
+# data"), and a Windows program that started it sees CreateProcess fail with
+# ERROR_INTERNAL_ERROR. Without randomisation that heap always starts right
+# after the loader, far below the page. The setting is inherited, so every
+# process that a Wine program starts has it too.
+wine_run() {
+  setarch -R wine "$@"
+}
+
 # What our prefix holds beyond a fresh one: Windows 10 as the reported
 # version, so that version checks for Windows 8 and later pass, and no crash
 # dialog, so that a program that crashes ends at once, with its backtrace on
@@ -27,7 +43,7 @@ wine_prefix_settings() {
 wine_prefix_setting() {
   local try
   for try in 1 2 3; do
-    wine reg add "$@" /f >/dev/null 2>&1 9>&- && return 0
+    wine_run reg add "$@" /f >/dev/null 2>&1 9>&- && return 0
   done
   return 1
 }
@@ -51,7 +67,7 @@ wine_prepare() {
       rm -rf "$WINEPREFIX"
       # Wine's daemons must not inherit the lock's descriptor, or the lock
       # would stay held for as long as they live.
-      wineboot -i >/dev/null 2>&1 9>&- || true
+      setarch -R wineboot -i >/dev/null 2>&1 9>&- || true
       version=0
       wine_prefix_settings && version="$wine_prefix_version"
       wineserver -w 9>&-

@@ -28,7 +28,7 @@ all_set() {
   local entry key name shown ok=0
   for entry in "${settings[@]}"; do
     IFS='|' read -r key name shown <<<"$entry"
-    if ! wine reg query "$key" /v "$name" 2>/dev/null | tr -d '\r' | grep -F "$name    $shown" >/dev/null; then
+    if ! wine_run reg query "$key" /v "$name" 2>/dev/null | tr -d '\r' | grep -F "$name    $shown" >/dev/null; then
       echo "$key $name is not set"
       ok=1
     fi
@@ -42,7 +42,7 @@ echo "a new prefix has the settings"
 
 for entry in "${settings[@]}"; do
   IFS='|' read -r key name shown <<<"$entry"
-  wine reg delete "$key" /v "$name" /f >/dev/null 2>&1
+  wine_run reg delete "$key" /v "$name" /f >/dev/null 2>&1
 done
 : >"$WINEPREFIX/.nollard-ready"
 if all_set >/dev/null; then
