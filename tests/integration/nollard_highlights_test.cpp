@@ -46,12 +46,12 @@ constexpr UINT kHighlightAnnotation = 0xA075;
 constexpr UINT kHighlightRectangle = 0xA076;
 
 void Post(UINT message, unsigned long long wparam = 0, unsigned long long lparam = 0) {
-    ASSERT_EQ(RunPeer({L"post", Hex(message), Hex(wparam), Hex(lparam)}), 0u);
+    ASSERT_TRUE(PostRequest(message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)));
 }
 
 // Returns once Nollard has handled the request.
 void Send(UINT message, unsigned long long wparam = 0, unsigned long long lparam = 0) {
-    ASSERT_EQ(RunPeer({L"send", Hex(message), Hex(wparam), Hex(lparam)}), 0u);
+    ASSERT_TRUE(SendRequest(message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)));
 }
 
 bool WaitForCursor(const std::function<bool(POINT)>& done, DWORD timeoutMs = 5000) {
@@ -82,7 +82,7 @@ TEST(NollardHighlights, CursorHighlight_CursorToTheCentreThenMovedByRequests) {
     input_hook hook;
     ASSERT_TRUE(hook.ok());
     Nollard nollard;
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
     const POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
     SetCursorPos(100, 100);
     if (!WaitForCursor([](POINT p) { return p.x == 100 && p.y == 100; })) {
@@ -118,8 +118,8 @@ TEST(NollardHighlights, CursorHighlight_CursorToTheCentreThenMovedByRequests) {
     Post(kHighlightCursor);
     Post(WM_CLOSE);
     DWORD exitCode = 999;
-    ASSERT_TRUE(nollard.Wait(20000, exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(nollard.Wait(20000, exitCode)) << nollard.Describe();
+    EXPECT_EQ(exitCode, 0u) << nollard.Describe();
 }
 
 // Whether a visible overlay window of the class is on the desktop, waiting
@@ -309,8 +309,8 @@ protected:
         if (mainWindow_ != nullptr) {
             Post(WM_CLOSE);
             DWORD exitCode = 999;
-            EXPECT_TRUE(nollard_->Wait(20000, exitCode));
-            EXPECT_EQ(exitCode, 0u);
+            EXPECT_TRUE(nollard_->Wait(20000, exitCode)) << nollard_->Describe();
+            EXPECT_EQ(exitCode, 0u) << nollard_->Describe();
         }
         nollard_.reset();
         backdrop_.reset();
@@ -318,7 +318,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(std::min(screen.right, screen.bottom), 1080)
             << "the hole and lens sizes below are those of a screen whose smaller side is 1080";
-        ASSERT_NE(mainWindow_, nullptr);
+        ASSERT_NE(mainWindow_, nullptr) << nollard_->Describe();
         ASSERT_NE(backdrop_->handle(), nullptr);
         const POINT split = BackdropSplit();
         ExpectScreen({{5, 5, kBackdrop},
@@ -589,7 +589,7 @@ TEST_F(NollardHighlightsScreen, Annotation_TransparentButTheStrokeInThePenColour
 
 TEST(NollardHighlights, StopEndsAFrozenVignetteOnlyAfterTheFreezeIsLifted) {
     Nollard nollard;
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
     Post(kHighlightVignette, 2000, 150);
     ASSERT_TRUE(WaitForOverlay(L"Vingette_OverlayWindow", true));
     // Frozen from the start: the stop leaves the vignette on screen (a stop
@@ -601,8 +601,8 @@ TEST(NollardHighlights, StopEndsAFrozenVignetteOnlyAfterTheFreezeIsLifted) {
     EXPECT_TRUE(WaitForOverlay(L"Vingette_OverlayWindow", false));
     Post(WM_CLOSE);
     DWORD exitCode = 999;
-    ASSERT_TRUE(nollard.Wait(20000, exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(nollard.Wait(20000, exitCode)) << nollard.Describe();
+    EXPECT_EQ(exitCode, 0u) << nollard.Describe();
 }
 
 }  // namespace
