@@ -1,8 +1,11 @@
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +62,142 @@ TEST(NollardProcess, SentRequests_AnswerZero) {
     }
 }
 
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// A run of a program under this process as its debugger, with a breakpoint
+// on FindWindowW: how often it looked for a window, and how it ended.
+struct LookupsRun {
+    bool ended = false;
+    DWORD exitCode = 0;
+    int windowLookups = 0;
+    // Why it did not end or was not counted.
+    std::string failure;
+};
+
+// Where `function` of this process's module `module` is in another process
+// (its modules need not be where ours are); null when it has no such module.
+std::uintptr_t AddressIn(HANDLE process, const wchar_t* module, const void* function) {
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(function) -
+                                  reinterpret_cast<std::uintptr_t>(GetModuleHandleW(module));
+    HMODULE modules[512];
+    DWORD bytes = 0;
+    if (!K32EnumProcessModules(process, modules, sizeof modules, &bytes)) {
+        return 0;
+    }
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE); ++i) {
+        wchar_t name[MAX_PATH] = {};
+        if (K32GetModuleBaseNameW(process, modules[i], name, MAX_PATH) != 0 &&
+            lstrcmpiW(name, module) == 0) {
+            return reinterpret_cast<std::uintptr_t>(modules[i]) + offset;
+        }
+    }
+    return 0;
+}
+
+bool WriteCodeByte(HANDLE process, std::uintptr_t address, std::uint8_t byte) {
+    SIZE_T written = 0;
+    return WriteProcessMemory(process, reinterpret_cast<void*>(address), &byte, 1, &written) &&
+           written == 1 && FlushInstructionCache(process, reinterpret_cast<void*>(address), 1);
+}
+
+// Counts the program's calls of FindWindowW: an int3 on its first byte; at a
+// hit the byte goes back for one single step, then the int3 again. The
+// breakpoint is set at the loader's breakpoint, which a debugged process
+// meets once every DLL it imports is loaded.
+LookupsRun CountWindowLookups(const std::wstring& program, DWORD timeoutMs) {
+    constexpr std::uint8_t kInt3 = 0xCC;
+    constexpr DWORD kTrapFlag = 0x100;
+    LookupsRun run;
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &info)) {
+        run.failure = "CreateProcessW failed with error " + std::to_string(GetLastError());
+        return run;
+    }
+    const OwnedHandle process(info.hProcess);
+    const OwnedHandle mainThread(info.hThread);
+    std::uintptr_t breakpoint = 0;
+    std::uint8_t original = 0;
+    bool loaderBreakpointSeen = false;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!run.ended) {
+        const ULONGLONG now = GetTickCount64();
+        DEBUG_EVENT event{};
+        if (now >= deadline || !WaitForDebugEvent(&event, static_cast<DWORD>(deadline - now))) {
+            run.failure = "did not end within " + std::to_string(timeoutMs) + " ms";
+            TerminateProcess(process.get(), 1);
+            DebugActiveProcessStop(info.dwProcessId);
+            return run;
+        }
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+            case CREATE_PROCESS_DEBUG_EVENT:
+                CloseHandle(event.u.CreateProcessInfo.hFile);
+                break;
+            case LOAD_DLL_DEBUG_EVENT:
+                CloseHandle(event.u.LoadDll.hFile);
+                break;
+            case EXIT_PROCESS_DEBUG_EVENT:
+                run.ended = true;
+                run.exitCode = event.u.ExitProcess.dwExitCode;
+                break;
+            case EXCEPTION_DEBUG_EVENT: {
+                const EXCEPTION_RECORD& exception = event.u.Exception.ExceptionRecord;
+                const auto at = reinterpret_cast<std::uintptr_t>(exception.ExceptionAddress);
+                if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && !loaderBreakpointSeen) {
+                    loaderBreakpointSeen = true;
+                    breakpoint = AddressIn(process.get(), L"user32.dll",
+                                           reinterpret_cast<const void*>(&FindWindowW));
+                    SIZE_T read = 0;
+                    if (breakpoint == 0 ||
+                        !ReadProcessMemory(process.get(), reinterpret_cast<void*>(breakpoint),
+                                           &original, 1, &read) ||
+                        !WriteCodeByte(process.get(), breakpoint, kInt3)) {
+                        run.failure = "could not set the breakpoint on FindWindowW";
+                        breakpoint = 0;
+                    }
+                } else if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && breakpoint != 0 &&
+                           at == breakpoint) {
+                    ++run.windowLookups;
+                    // Back to the original byte for one step of the thread.
+                    const OwnedHandle thread(OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT,
+                                                        FALSE, event.dwThreadId));
+                    CONTEXT context{};
+                    context.ContextFlags = CONTEXT_CONTROL;
+                    if (!thread || !GetThreadContext(thread.get(), &context) ||
+                        !WriteCodeByte(process.get(), breakpoint, original)) {
+                        run.failure = "could not step over the breakpoint";
+                        break;
+                    }
+                    context.Rip = breakpoint;
+                    context.EFlags |= kTrapFlag;
+                    SetThreadContext(thread.get(), &context);
+                } else if (exception.ExceptionCode == EXCEPTION_SINGLE_STEP && breakpoint != 0) {
+                    if (!WriteCodeByte(process.get(), breakpoint, kInt3)) {
+                        run.failure = "could not set the breakpoint on FindWindowW again";
+                    }
+                } else {
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+    }
+    if (!loaderBreakpointSeen) {
+        run.failure = "it met no loader breakpoint";
+    }
+    return run;
+}
+
 // The second start loses the instance check: it finds the first one's window
 // at its first look, ends with 0 and never publishes a window of its own,
 // restart window included.
@@ -80,19 +219,17 @@ TEST(NollardProcess, SecondStart_EndsPromptlyWithZeroAndPublishesNothing) {
         }
     });
     const std::wstring copy = first.Folder() + L"\\vesktessaro_nollard.exe";
-    const auto begin = std::chrono::steady_clock::now();
-    nollard::testing::ChildProcess second(copy, {});
-    DWORD exitCode = 99;
-    const bool ended = second.Wait(10000, exitCode);
-    const auto took = std::chrono::steady_clock::now() - begin;
+    const LookupsRun second = CountWindowLookups(copy, 30000);
     watching = false;
     watcher.join();
 
-    ASSERT_TRUE(ended) << second.describe();
-    EXPECT_EQ(exitCode, 0u) << second.describe();
-    // A start that does not find the first instance's window looks for it
-    // for three seconds; below that, a loaded machine's start-up time.
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    ASSERT_TRUE(second.ended) << second.failure;
+    EXPECT_EQ(second.exitCode, 0u);
+    ASSERT_EQ(second.failure, "");
+    // A start that does not find the first instance's window looks again
+    // each second, four times in all. (Timed instead, the check would time
+    // Wine's start of a process, seconds on a loaded machine.)
+    EXPECT_EQ(second.windowLookups, 1) << "looks for a window";
     EXPECT_EQ(mostRestartWindows.load(), 1u) << "a second restart window appeared";
     EXPECT_EQ(mostMainWindows.load(), 1u) << "a second main window appeared";
     EXPECT_EQ(TopLevelWindows(kMainClass, nullptr).size(), 1u);
