@@ -51,7 +51,7 @@ protected:
         width = GetSystemMetrics(SM_CXSCREEN);
         height = GetSystemMetrics(SM_CYSCREEN);
         main = nollard.WaitForMainWindow();
-        ASSERT_NE(main, nullptr);
+        ASSERT_NE(main, nullptr) << nollard.Describe();
     }
 
     // Sent, so that it has been carried out when the call returns.
@@ -139,7 +139,7 @@ TEST_F(NollardEdgeHits, PushAgainstTheRightEdge_OneHitPerListenerUntilUnregister
     // suite_peer, in a process of its own, takes the first hit and ends.
     ChildProcess peer(PeerExe(), {L"listen", L"--register", Hex(kEdgeHitsRegister), L"--unregister",
                                   Hex(kEdgeHitsUnregister), L"--count", L"1", L"--seconds", L"60"});
-    ASSERT_TRUE(peer.WaitForOutput("ready hwnd=", 30000)) << peer.Output();
+    ASSERT_TRUE(peer.WaitForOutput("ready hwnd=", 30000)) << peer.describe();
 
     ThreadWindow listener;
     ThreadWindow stays;
@@ -166,7 +166,8 @@ TEST_F(NollardEdgeHits, PushAgainstTheRightEdge_OneHitPerListenerUntilUnregister
     EXPECT_EQ(Copies(listener)[0].copyBytes, Copies(stays)[0].copyBytes);
 
     DWORD exitCode = 99;
-    ASSERT_TRUE(peer.Wait(30000, exitCode));
+    ASSERT_TRUE(peer.Wait(30000, exitCode)) << peer.describe();
+    EXPECT_EQ(exitCode, 0u) << peer.describe();
     const std::string output = WithoutCarriageReturns(peer.Output());
     const std::string line =
         "copydata tag=0xA053 bytes=" + std::to_string(Copies(listener)[0].copyBytes.size()) +

@@ -1,8 +1,8 @@
 #pragma once
 
 // Starting vesktessaro_nollard.exe for a test, finding windows of any
-// process, talking to Nollard through suite_peer, and running host programs
-// (xdotool) from under Wine.
+// process, posting and sending requests to Nollard from the test's process,
+// running suite_peer, and running host programs (xdotool) from under Wine.
 
 #include <windows.h>
 
@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <nollard/testing/process_runner.h>
 #include <nollard/testing/win_test_support.h>
@@ -65,17 +67,69 @@ inline bool WaitForNoWindow(const wchar_t* windowClass, const wchar_t* title, DW
     return true;
 }
 
-// Runs suite_peer to its end; its exit code (or 999 when it did not end).
-inline DWORD RunPeer(const std::vector<std::wstring>& args, std::string* output = nullptr) {
+// What a run of suite_peer came to.
+struct PeerRun {
+    bool ended = false;
+    // Its exit code, once it ended.
+    DWORD exitCode = 0;
+    std::string output;
+    // For failure messages: could not start, did not end, or how it ended.
+    std::string description;
+};
+
+// Runs suite_peer until it ends, for up to 30 seconds.
+inline PeerRun RunPeer(const std::vector<std::wstring>& args) {
     ChildProcess peer(PeerExe(), args);
-    DWORD exitCode = 999;
-    if (!peer.Wait(30000, exitCode)) {
-        exitCode = 999;
+    PeerRun run;
+    run.ended = peer.Wait(30000, run.exitCode);
+    run.output = peer.Output();
+    run.description = peer.describe();
+    return run;
+}
+
+// Requests go from the test's own process, which is another process than
+// Nollard's under the same Wine: a helper process per request would add a
+// Wine start (and its chances of a slow or failed start) to each.
+
+// Posts a request to Nollard's main window.
+inline ::testing::AssertionResult PostRequest(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+    const HWND main = FindWindowW(kMainClass, nullptr);
+    if (main == nullptr) {
+        return ::testing::AssertionFailure() << "no Nollard main window to post to";
     }
-    if (output != nullptr) {
-        *output = peer.Output();
+    if (!PostMessageW(main, message, wparam, lparam)) {
+        const DWORD error = GetLastError();
+        return ::testing::AssertionFailure() << "PostMessageW(0x" << std::hex << message
+                                             << ") failed with error " << std::dec << error;
     }
-    return exitCode;
+    return ::testing::AssertionSuccess();
+}
+
+// How long a sent request may take to be answered: a hung Nollard fails the
+// test instead of hanging it.
+inline constexpr DWORD kSendTimeoutMs = 30000;
+
+// Sends a request to Nollard's main window: returns once Nollard has handled
+// it, with its answer in `answer` when given.
+inline ::testing::AssertionResult SendRequest(UINT message, WPARAM wparam = 0, LPARAM lparam = 0,
+                                              DWORD_PTR* answer = nullptr) {
+    const HWND main = FindWindowW(kMainClass, nullptr);
+    if (main == nullptr) {
+        return ::testing::AssertionFailure() << "no Nollard main window to send to";
+    }
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(main, message, wparam, lparam, SMTO_NORMAL, kSendTimeoutMs, &result) ==
+        0) {
+        const DWORD error = GetLastError();
+        return ::testing::AssertionFailure()
+               << "SendMessageTimeoutW(0x" << std::hex << message << ") failed with error "
+               << std::dec << error
+               << (error == ERROR_TIMEOUT || error == 0 ? " (no answer within the time)" : "");
+    }
+    if (answer != nullptr) {
+        *answer = result;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 inline std::wstring Hex(unsigned long long value) {
@@ -115,6 +169,8 @@ public:
     }
 
     bool Started() const { return process_->Started(); }
+    // For failure messages: could not start, still running, or how it ended.
+    std::string Describe() { return process_->describe(); }
     // Ends the process at once (for one that cannot close any more).
     void EndAbruptly() { process_.reset(); }
     // Its main window, once it has one.
@@ -134,8 +190,9 @@ private:
 
 // Runs a shell command of the host (Linux) from under Wine and waits until it
 // has finished: Wine starts host programs but cannot wait for them, so the
-// command leaves a marker file when done.
-inline bool RunHostCommand(const std::string& command, DWORD timeoutMs = 10000) {
+// command leaves a marker file when done. A failure says which step failed.
+inline ::testing::AssertionResult RunHostCommand(const std::string& command,
+                                                 DWORD timeoutMs = 30000) {
     static std::atomic<int> counter{0};
     const std::string marker = "/tmp/nollard-host-" + std::to_string(GetCurrentProcessId()) + "-" +
                                std::to_string(counter++) + ".done";
@@ -148,7 +205,9 @@ inline bool RunHostCommand(const std::string& command, DWORD timeoutMs = 10000) 
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(L"Z:\\bin\\sh", wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        return false;
+        const DWORD error = GetLastError();
+        return ::testing::AssertionFailure() << "could not start the host command \"" << command
+                                             << "\": CreateProcessW failed with error " << error;
     }
     if (process.hThread != nullptr) {
         CloseHandle(process.hThread);
@@ -159,12 +218,14 @@ inline bool RunHostCommand(const std::string& command, DWORD timeoutMs = 10000) 
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (GetFileAttributesW(markerWindows.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (GetTickCount64() >= deadline) {
-            return false;
+            return ::testing::AssertionFailure()
+                   << "the host command \"" << command << "\" did not finish within " << timeoutMs
+                   << " ms";
         }
         Sleep(20);
     }
     DeleteFileW(markerWindows.c_str());
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace nollard::integration

@@ -46,12 +46,12 @@ constexpr UINT kHighlightAnnotation = 0xA075;
 constexpr UINT kHighlightRectangle = 0xA076;
 
 void Post(UINT message, unsigned long long wparam = 0, unsigned long long lparam = 0) {
-    ASSERT_EQ(RunPeer({L"post", Hex(message), Hex(wparam), Hex(lparam)}), 0u);
+    ASSERT_TRUE(PostRequest(message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)));
 }
 
 // Returns once Nollard has handled the request.
 void Send(UINT message, unsigned long long wparam = 0, unsigned long long lparam = 0) {
-    ASSERT_EQ(RunPeer({L"send", Hex(message), Hex(wparam), Hex(lparam)}), 0u);
+    ASSERT_TRUE(SendRequest(message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)));
 }
 
 bool WaitForCursor(const std::function<bool(POINT)>& done, DWORD timeoutMs = 5000) {
@@ -82,7 +82,7 @@ TEST(NollardHighlights, CursorHighlight_CursorToTheCentreThenMovedByRequests) {
     input_hook hook;
     ASSERT_TRUE(hook.ok());
     Nollard nollard;
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
     const POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
     SetCursorPos(100, 100);
     if (!WaitForCursor([](POINT p) { return p.x == 100 && p.y == 100; })) {
@@ -118,8 +118,8 @@ TEST(NollardHighlights, CursorHighlight_CursorToTheCentreThenMovedByRequests) {
     Post(kHighlightCursor);
     Post(WM_CLOSE);
     DWORD exitCode = 999;
-    ASSERT_TRUE(nollard.Wait(20000, exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(nollard.Wait(20000, exitCode)) << nollard.Describe();
+    EXPECT_EQ(exitCode, 0u) << nollard.Describe();
 }
 
 // Whether a visible overlay window of the class is on the desktop, waiting
@@ -309,8 +309,8 @@ protected:
         if (mainWindow_ != nullptr) {
             Post(WM_CLOSE);
             DWORD exitCode = 999;
-            EXPECT_TRUE(nollard_->Wait(20000, exitCode));
-            EXPECT_EQ(exitCode, 0u);
+            EXPECT_TRUE(nollard_->Wait(20000, exitCode)) << nollard_->Describe();
+            EXPECT_EQ(exitCode, 0u) << nollard_->Describe();
         }
         nollard_.reset();
         backdrop_.reset();
@@ -318,7 +318,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(std::min(screen.right, screen.bottom), 1080)
             << "the hole and lens sizes below are those of a screen whose smaller side is 1080";
-        ASSERT_NE(mainWindow_, nullptr);
+        ASSERT_NE(mainWindow_, nullptr) << nollard_->Describe();
         ASSERT_NE(backdrop_->handle(), nullptr);
         const POINT split = BackdropSplit();
         ExpectScreen({{5, 5, kBackdrop},
@@ -388,12 +388,15 @@ std::unique_ptr<ThreadWindow> NollardHighlightsScreen::backdrop_;
 std::unique_ptr<Nollard> NollardHighlightsScreen::nollard_;
 HWND NollardHighlightsScreen::mainWindow_ = nullptr;
 
-// The vignette's fade ends at the first tick of its 1-millisecond timer; a
-// move before that is dropped. Nothing on screen tells the two phases apart
-// without alpha blending, so the tests give the tick ample time.
-void AwaitFadeEnd() {
-    Sleep(500);
-}
+// A plane's fade ends at the first tick of its 1-millisecond timer; a move
+// before that is dropped. The vignette and the rectangle dim with alpha 0
+// until then, which the screen shows as the backdrop: once they show black,
+// the fade has ended.
+
+// Direct2D under Wine draws in software through OpenGL: on two loaded cores
+// a paint of the annotation took seconds, its first (which makes the device)
+// up to 23 s.
+constexpr DWORD kDirect2DPaintMs = 60000;
 
 TEST_F(NollardHighlightsScreen, Vignette_DimsAllButAHoleThatMovesByExactlyTheDelta) {
     // Size 20 % of the 1080-pixel side: a hole of radius 108; alpha 150.
@@ -416,7 +419,6 @@ TEST_F(NollardHighlightsScreen, Vignette_DimsAllButAHoleThatMovesByExactlyTheDel
     EXPECT_NEAR(rowBefore.second - rowBefore.first, 2 * r, 2);
     EXPECT_NEAR(columnBefore.second - columnBefore.first, 2 * r, 2);
 
-    AwaitFadeEnd();
     const int dx = 40;
     const int dy = -30;
     Send(kHighlightMove, static_cast<unsigned>(dx), static_cast<unsigned>(dy));
@@ -539,7 +541,6 @@ TEST_F(NollardHighlightsScreen, Rectangle_DimsAllAndOpensBetweenTheAnchorAndTheM
     ExpectStyle(overlay, true);
     ExpectScreen({{5, 5, kBlack}, {centre.x, centre.y, kBlack}}, "a new rectangle is empty");
 
-    AwaitFadeEnd();
     Send(kHighlightMove, 80, 60);
     // Clear from the anchor (inclusive) to the corner (exclusive).
     const std::vector<Expected> opened = {
@@ -560,36 +561,45 @@ TEST_F(NollardHighlightsScreen, Annotation_TransparentButTheStrokeInThePenColour
     ExpectScreen({{5, 5, kBackdrop}, {centre.x + 50, centre.y, kBackdrop}},
                  "the annotation before any stroke");
 
-    AwaitFadeEnd();
+    // The pen icon shows where the pen is (its dark body crosses the point 7
+    // pixels right of and above the pen), over the backdrop there.
+    const auto penShowsAt = [&](POINT pen) {
+        const POINT body{pen.x + 7, pen.y - 7};
+        return WaitForScreen(
+            [&](const ScreenShot& shot) {
+                const COLORREF seen = shot.At(body.x, body.y);
+                return seen != CLR_INVALID && seen != BackdropAt(body.x, body.y);
+            },
+            kDirect2DPaintMs);
+    };
+    // The annotation shows no fade. The worker looks at its fade timer before
+    // each message it handles, so once the first paint is on screen the tick
+    // that ends the fade comes before any move.
+    EXPECT_TRUE(penShowsAt(centre)) << "no pen icon at the start";
     // Each move adds a segment from the last one's end; the first starts at
     // its own end. A stroke shows up to its last segment's start, so after
     // three moves of 100 to the right it runs from x + 100 to x + 200. Wine's
     // Direct2D stops a piece short of its end: its first part is checked. The
     // stroke is 2 pixels wide, over rows y - 1 and y.
     // Moves sent while the plane still has one pending add up into one
-    // segment, so each waits until the pen icon shows at its point (its dark
-    // body crosses the point 7 pixels right of and above the pen).
+    // segment, so each waits until the pen icon shows at its point.
     for (int move = 0; move < 3; ++move) {
         Send(kHighlightMove, 100, 0);
-        const POINT body{centre.x + 100 * (move + 1) + 7, centre.y - 7};
-        EXPECT_TRUE(WaitForScreen([&](const ScreenShot& shot) {
-            const COLORREF seen = shot.At(body.x, body.y);
-            return seen != CLR_INVALID && seen != kBackdrop;
-        })) << "no pen icon after move "
-            << move + 1;
+        EXPECT_TRUE(penShowsAt(POINT{centre.x + 100 * (move + 1), centre.y}))
+            << "no pen icon after move " << move + 1;
     }
     const std::vector<Expected> stroke = {{centre.x + 130, centre.y, RGB(255, 0, 0)},
                                           {centre.x + 130, centre.y - 1, RGB(255, 0, 0)},
                                           {centre.x + 130, centre.y + 6, kBackdrop},
                                           {centre.x + 50, centre.y, kBackdrop},
                                           {5, 5, kBackdrop}};
-    ExpectScreen(stroke, "the stroke");
+    ExpectScreen(stroke, "the stroke", kDirect2DPaintMs);
     Destroy(L"Annotation_OverlayWindow", stroke);
 }
 
 TEST(NollardHighlights, StopEndsAFrozenVignetteOnlyAfterTheFreezeIsLifted) {
     Nollard nollard;
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
     Post(kHighlightVignette, 2000, 150);
     ASSERT_TRUE(WaitForOverlay(L"Vingette_OverlayWindow", true));
     // Frozen from the start: the stop leaves the vignette on screen (a stop
@@ -601,8 +611,8 @@ TEST(NollardHighlights, StopEndsAFrozenVignetteOnlyAfterTheFreezeIsLifted) {
     EXPECT_TRUE(WaitForOverlay(L"Vingette_OverlayWindow", false));
     Post(WM_CLOSE);
     DWORD exitCode = 999;
-    ASSERT_TRUE(nollard.Wait(20000, exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(nollard.Wait(20000, exitCode)) << nollard.Describe();
+    EXPECT_EQ(exitCode, 0u) << nollard.Describe();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(hook.ok());
         main = nollard.WaitForMainWindow();
-        ASSERT_NE(main, nullptr);
+        ASSERT_NE(main, nullptr) << nollard.Describe();
         // Clicks land on the empty desktop, away from every test window.
         SetCursorPos(1500, 900);
         Sleep(100);
@@ -44,12 +44,12 @@ protected:
     }
 
     void Post(UINT message, unsigned long long wparam, unsigned long long lparam) {
-        ASSERT_EQ(RunPeer({L"post", Hex(message), Hex(wparam), Hex(lparam)}), 0u);
+        ASSERT_TRUE(PostRequest(message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)));
     }
 
     std::vector<hooked_key> WaitForKeys(std::size_t count) {
         hook.wait_until([&](const auto& keys, const auto&) { return keys.size() >= count; },
-                        milliseconds(5000));
+                        milliseconds(10000));
         return hook.keys();
     }
 
@@ -65,7 +65,7 @@ protected:
         };
         hook.wait_until(
             [&](const auto&, const auto& mice) { return matching(mice).size() >= count; },
-            milliseconds(5000));
+            milliseconds(10000));
         return matching(hook.mice());
     }
 
@@ -154,7 +154,7 @@ TEST_F(NollardInput, AppCommand_PostedToItsWindowWithTheWindowAsWParam) {
     const LPARAM command = MAKELPARAM(0, APPCOMMAND_MEDIA_PLAY_PAUSE);
     Post(0x9F48, reinterpret_cast<WPARAM>(target.handle()),
          static_cast<unsigned long long>(command));
-    ASSERT_TRUE(target.WaitFor(WM_APPCOMMAND, 1, milliseconds(5000)));
+    ASSERT_TRUE(target.WaitFor(WM_APPCOMMAND, 1, milliseconds(10000)));
     const auto seen = target.Received(WM_APPCOMMAND);
     EXPECT_EQ(seen[0].wparam, reinterpret_cast<WPARAM>(target.handle()));
     EXPECT_EQ(seen[0].lparam, command);

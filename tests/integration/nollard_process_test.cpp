@@ -1,8 +1,11 @@
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,33 +33,169 @@ const char kRestartOn[] = "components_restart_enabled = 1\n";
 
 TEST(NollardProcess, Close_EndsWithZero) {
     Nollard nollard;
-    ASSERT_TRUE(nollard.Started()) << "CreateProcessW failed: " << GetLastError();
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
-    EXPECT_EQ(RunPeer({L"post", L"0x0010"}), 0u);
+    ASSERT_TRUE(nollard.Started()) << nollard.Describe();
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
+    EXPECT_TRUE(PostRequest(WM_CLOSE));
     DWORD exitCode = 99;
-    ASSERT_TRUE(nollard.Wait(10000, exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(nollard.Wait(20000, exitCode)) << nollard.Describe();
+    EXPECT_EQ(exitCode, 0u) << nollard.Describe();
     EXPECT_EQ(FindWindowW(kMainClass, nullptr), nullptr);
 }
 
 TEST(NollardProcess, QuitFromAnotherProcess_ItsCodeIsTheExitCode) {
     Nollard nollard;
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
-    EXPECT_EQ(RunPeer({L"post", L"0x0012", L"7"}), 0u);
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
+    EXPECT_TRUE(PostRequest(WM_QUIT, 7));
     DWORD exitCode = 99;
-    ASSERT_TRUE(nollard.Wait(10000, exitCode));
-    EXPECT_EQ(exitCode, 7u);
+    ASSERT_TRUE(nollard.Wait(20000, exitCode)) << nollard.Describe();
+    EXPECT_EQ(exitCode, 7u) << nollard.Describe();
 }
 
 // Sent requests get 0, served or not, and so do the notification values.
 TEST(NollardProcess, SentRequests_AnswerZero) {
     Nollard nollard;
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
-    for (const wchar_t* message : {L"0x9F44", L"0xA043", L"0xA082", L"0xA062", L"0xA078"}) {
-        std::string output;
-        EXPECT_EQ(RunPeer({L"send", message, L"1", L"0"}, &output), 0u) << output;
-        EXPECT_EQ(output, "result=0x0\r\n") << "message " << std::string(message, message + 6);
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
+    for (const UINT message : {0x9F44u, 0xA043u, 0xA082u, 0xA062u, 0xA078u}) {
+        DWORD_PTR answer = 99;
+        EXPECT_TRUE(SendRequest(message, 1, 0, &answer));
+        EXPECT_EQ(answer, 0u) << "message 0x" << std::hex << message;
     }
+}
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// A run of a program under this process as its debugger, with a breakpoint
+// on FindWindowW: how often it looked for a window, and how it ended.
+struct LookupsRun {
+    bool ended = false;
+    DWORD exitCode = 0;
+    int windowLookups = 0;
+    // Why it did not end or was not counted.
+    std::string failure;
+};
+
+// Where `function` of this process's module `module` is in another process
+// (its modules need not be where ours are); null when it has no such module.
+std::uintptr_t AddressIn(HANDLE process, const wchar_t* module, const void* function) {
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(function) -
+                                  reinterpret_cast<std::uintptr_t>(GetModuleHandleW(module));
+    HMODULE modules[512];
+    DWORD bytes = 0;
+    if (!K32EnumProcessModules(process, modules, sizeof modules, &bytes)) {
+        return 0;
+    }
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE); ++i) {
+        wchar_t name[MAX_PATH] = {};
+        if (K32GetModuleBaseNameW(process, modules[i], name, MAX_PATH) != 0 &&
+            lstrcmpiW(name, module) == 0) {
+            return reinterpret_cast<std::uintptr_t>(modules[i]) + offset;
+        }
+    }
+    return 0;
+}
+
+bool WriteCodeByte(HANDLE process, std::uintptr_t address, std::uint8_t byte) {
+    SIZE_T written = 0;
+    return WriteProcessMemory(process, reinterpret_cast<void*>(address), &byte, 1, &written) &&
+           written == 1 && FlushInstructionCache(process, reinterpret_cast<void*>(address), 1);
+}
+
+// Counts the program's calls of FindWindowW: an int3 on its first byte; at a
+// hit the byte goes back for one single step, then the int3 again. The
+// breakpoint is set at the loader's breakpoint, which a debugged process
+// meets once every DLL it imports is loaded.
+LookupsRun CountWindowLookups(const std::wstring& program, DWORD timeoutMs) {
+    constexpr std::uint8_t kInt3 = 0xCC;
+    constexpr DWORD kTrapFlag = 0x100;
+    LookupsRun run;
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &info)) {
+        run.failure = "CreateProcessW failed with error " + std::to_string(GetLastError());
+        return run;
+    }
+    const OwnedHandle process(info.hProcess);
+    const OwnedHandle mainThread(info.hThread);
+    std::uintptr_t breakpoint = 0;
+    std::uint8_t original = 0;
+    bool loaderBreakpointSeen = false;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!run.ended) {
+        const ULONGLONG now = GetTickCount64();
+        DEBUG_EVENT event{};
+        if (now >= deadline || !WaitForDebugEvent(&event, static_cast<DWORD>(deadline - now))) {
+            run.failure = "did not end within " + std::to_string(timeoutMs) + " ms";
+            TerminateProcess(process.get(), 1);
+            DebugActiveProcessStop(info.dwProcessId);
+            return run;
+        }
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+            case CREATE_PROCESS_DEBUG_EVENT:
+                CloseHandle(event.u.CreateProcessInfo.hFile);
+                break;
+            case LOAD_DLL_DEBUG_EVENT:
+                CloseHandle(event.u.LoadDll.hFile);
+                break;
+            case EXIT_PROCESS_DEBUG_EVENT:
+                run.ended = true;
+                run.exitCode = event.u.ExitProcess.dwExitCode;
+                break;
+            case EXCEPTION_DEBUG_EVENT: {
+                const EXCEPTION_RECORD& exception = event.u.Exception.ExceptionRecord;
+                const auto at = reinterpret_cast<std::uintptr_t>(exception.ExceptionAddress);
+                if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && !loaderBreakpointSeen) {
+                    loaderBreakpointSeen = true;
+                    breakpoint = AddressIn(process.get(), L"user32.dll",
+                                           reinterpret_cast<const void*>(&FindWindowW));
+                    SIZE_T read = 0;
+                    if (breakpoint == 0 ||
+                        !ReadProcessMemory(process.get(), reinterpret_cast<void*>(breakpoint),
+                                           &original, 1, &read) ||
+                        !WriteCodeByte(process.get(), breakpoint, kInt3)) {
+                        run.failure = "could not set the breakpoint on FindWindowW";
+                        breakpoint = 0;
+                    }
+                } else if (exception.ExceptionCode == EXCEPTION_BREAKPOINT && breakpoint != 0 &&
+                           at == breakpoint) {
+                    ++run.windowLookups;
+                    // Back to the original byte for one step of the thread.
+                    const OwnedHandle thread(OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT,
+                                                        FALSE, event.dwThreadId));
+                    CONTEXT context{};
+                    context.ContextFlags = CONTEXT_CONTROL;
+                    if (!thread || !GetThreadContext(thread.get(), &context) ||
+                        !WriteCodeByte(process.get(), breakpoint, original)) {
+                        run.failure = "could not step over the breakpoint";
+                        break;
+                    }
+                    context.Rip = breakpoint;
+                    context.EFlags |= kTrapFlag;
+                    SetThreadContext(thread.get(), &context);
+                } else if (exception.ExceptionCode == EXCEPTION_SINGLE_STEP && breakpoint != 0) {
+                    if (!WriteCodeByte(process.get(), breakpoint, kInt3)) {
+                        run.failure = "could not set the breakpoint on FindWindowW again";
+                    }
+                } else {
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+    }
+    if (!loaderBreakpointSeen) {
+        run.failure = "it met no loader breakpoint";
+    }
+    return run;
 }
 
 // The second start loses the instance check: it finds the first one's window
@@ -64,7 +203,7 @@ TEST(NollardProcess, SentRequests_AnswerZero) {
 // restart window included.
 TEST(NollardProcess, SecondStart_EndsPromptlyWithZeroAndPublishesNothing) {
     Nollard first(kRestartOn);
-    ASSERT_NE(first.WaitForMainWindow(), nullptr);
+    ASSERT_NE(first.WaitForMainWindow(), nullptr) << first.Describe();
     ASSERT_NE(WaitForWindow(nullptr, kOwnRestartWindow, 10000), nullptr);
 
     std::atomic<bool> watching{true};
@@ -80,19 +219,17 @@ TEST(NollardProcess, SecondStart_EndsPromptlyWithZeroAndPublishesNothing) {
         }
     });
     const std::wstring copy = first.Folder() + L"\\vesktessaro_nollard.exe";
-    const auto begin = std::chrono::steady_clock::now();
-    nollard::testing::ChildProcess second(copy, {});
-    DWORD exitCode = 99;
-    const bool ended = second.Wait(10000, exitCode);
-    const auto took = std::chrono::steady_clock::now() - begin;
+    const LookupsRun second = CountWindowLookups(copy, 30000);
     watching = false;
     watcher.join();
 
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(exitCode, 0u);
-    // A start that does not find the first instance's window looks for it
-    // for three seconds; below that, a loaded machine's start-up time.
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    ASSERT_TRUE(second.ended) << second.failure;
+    EXPECT_EQ(second.exitCode, 0u);
+    ASSERT_EQ(second.failure, "");
+    // A start that does not find the first instance's window looks again
+    // each second, four times in all. (Timed instead, the check would time
+    // Wine's start of a process, seconds on a loaded machine.)
+    EXPECT_EQ(second.windowLookups, 1) << "looks for a window";
     EXPECT_EQ(mostRestartWindows.load(), 1u) << "a second restart window appeared";
     EXPECT_EQ(mostMainWindows.load(), 1u) << "a second main window appeared";
     EXPECT_EQ(TopLevelWindows(kMainClass, nullptr).size(), 1u);
@@ -104,27 +241,35 @@ TEST(NollardProcess, EightStartsAtOnce_ExactlyOneRemains) {
     for (int i = 0; i < 8; ++i) {
         starts.push_back(std::make_unique<nollard::testing::ChildProcess>(
             NollardExe(), std::vector<std::wstring>{}));
+        ASSERT_TRUE(starts.back()->Started()) << starts.back()->describe();
     }
-    int ended = 0;
-    int running = 0;
+    // The winner shows the main window. Each loser ends once it has looked
+    // for that window (for about 3 s at most), however late Wine gets it
+    // going on a loaded machine.
+    const HWND main = WaitForWindow(kMainClass, nullptr, 60000);
+    ASSERT_NE(main, nullptr) << "no start showed a main window";
+    DWORD winnerId = 0;
+    GetWindowThreadProcessId(main, &winnerId);
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    int winners = 0;
     for (auto& start : starts) {
-        DWORD exitCode = 99;
-        // A loser looks for the winner's window for at most about 3 s.
-        if (start->Wait(8000, exitCode)) {
-            ++ended;
-            EXPECT_EQ(exitCode, 0u);
-        } else {
-            ++running;
+        if (start->process_id() == winnerId) {
+            ++winners;
+            continue;
         }
+        const ULONGLONG now = GetTickCount64();
+        DWORD exitCode = 99;
+        EXPECT_TRUE(start->Wait(now < deadline ? static_cast<DWORD>(deadline - now) : 0, exitCode))
+            << "a start besides the one with the window did not end: " << start->describe();
+        EXPECT_EQ(exitCode, 0u) << start->describe();
     }
-    EXPECT_EQ(ended, 7);
-    EXPECT_EQ(running, 1);
+    EXPECT_EQ(winners, 1) << "the main window belongs to none of the starts";
     EXPECT_EQ(TopLevelWindows(kMainClass, nullptr).size(), 1u);
-    EXPECT_EQ(RunPeer({L"post", L"0x0010"}), 0u);
+    EXPECT_TRUE(PostRequest(WM_CLOSE));
     for (auto& start : starts) {
         DWORD exitCode = 99;
-        EXPECT_TRUE(start->Wait(10000, exitCode));
-        EXPECT_EQ(exitCode, 0u);
+        EXPECT_TRUE(start->Wait(20000, exitCode)) << start->describe();
+        EXPECT_EQ(exitCode, 0u) << start->describe();
     }
 }
 
@@ -133,17 +278,17 @@ TEST(NollardProcess, EightStartsAtOnce_ExactlyOneRemains) {
 TEST(NollardProcess, FlagInListFileBesideTheExecutable_TakesEffect) {
     {
         Nollard plain;
-        ASSERT_NE(plain.WaitForMainWindow(), nullptr);
+        ASSERT_NE(plain.WaitForMainWindow(), nullptr) << plain.Describe();
         Sleep(300);
         EXPECT_EQ(FindWindowW(nullptr, kOwnRestartWindow), nullptr);
     }
     Nollard withFlag(kRestartOn);
-    ASSERT_NE(withFlag.WaitForMainWindow(), nullptr);
+    ASSERT_NE(withFlag.WaitForMainWindow(), nullptr) << withFlag.Describe();
     EXPECT_NE(WaitForWindow(nullptr, kOwnRestartWindow, 10000), nullptr);
-    EXPECT_EQ(RunPeer({L"post", L"0x0010"}), 0u);
+    EXPECT_TRUE(PostRequest(WM_CLOSE));
     DWORD exitCode = 99;
-    ASSERT_TRUE(withFlag.Wait(10000, exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_TRUE(withFlag.Wait(20000, exitCode)) << withFlag.Describe();
+    EXPECT_EQ(exitCode, 0u) << withFlag.Describe();
     EXPECT_EQ(FindWindowW(nullptr, kOwnRestartWindow), nullptr);
 }
 
@@ -189,10 +334,11 @@ TEST(NollardProcess, OddCachedFlagDocument_StillStartsAndAnswers) {
         const ScopedFlagDocument cached(document);
         ASSERT_TRUE(cached.Written());
         Nollard nollard;
-        ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << document.substr(0, 40);
-        std::string output;
-        EXPECT_EQ(RunPeer({L"send", L"0x9F44"}, &output), 0u) << output;
-        EXPECT_EQ(output, "result=0x0\r\n") << document.substr(0, 40);
+        ASSERT_NE(nollard.WaitForMainWindow(), nullptr)
+            << document.substr(0, 40) << ": " << nollard.Describe();
+        DWORD_PTR answer = 99;
+        EXPECT_TRUE(SendRequest(0x9F44, 0, 0, &answer)) << document.substr(0, 40);
+        EXPECT_EQ(answer, 0u) << document.substr(0, 40);
     }
 }
 
@@ -206,10 +352,10 @@ TEST(NollardProcess, OversizedCachedFlagDocument_IgnoredAndStillStartsAndAnswers
     const ScopedFlagDocument cached(document);
     ASSERT_TRUE(cached.Written());
     Nollard nollard;
-    ASSERT_NE(nollard.WaitForMainWindow(), nullptr);
-    std::string output;
-    EXPECT_EQ(RunPeer({L"send", L"0x9F44"}, &output), 0u) << output;
-    EXPECT_EQ(output, "result=0x0\r\n");
+    ASSERT_NE(nollard.WaitForMainWindow(), nullptr) << nollard.Describe();
+    DWORD_PTR answer = 99;
+    EXPECT_TRUE(SendRequest(0x9F44, 0, 0, &answer));
+    EXPECT_EQ(answer, 0u);
 }
 
 // The embedded manifest asks for UI access and per-monitor DPI awareness.
@@ -270,7 +416,8 @@ namespace {
 // nothing of the process.
 TEST(NollardExecutable, DumpChildRequests_AreRefusedAndStartNothing) {
     namespace exit_code = vesk::util::platform::dump_child_exit;
-    const std::wstring dump = utils::string::from_utf8(vesk::util::platform::agent_dump_file_path("x"));
+    const std::wstring dump =
+        utils::string::from_utf8(vesk::util::platform::agent_dump_file_path("x"));
     const std::wstring self = std::to_wstring(GetCurrentProcessId());
     struct Case {
         const char* name;
@@ -280,16 +427,16 @@ TEST(NollardExecutable, DumpChildRequests_AreRefusedAndStartNothing) {
     const Case cases[] = {
         {"id not decimal", {L"--dump-parent", L"12ab", dump}, exit_code::malformed_request},
         {"missing path", {L"--dump-parent", self}, exit_code::malformed_request},
-        {"path outside the dump folder", {L"--dump-parent", self, L"C:\\windows\\x.dmp"},
+        {"path outside the dump folder",
+         {L"--dump-parent", self, L"C:\\windows\\x.dmp"},
          exit_code::path_refused},
         {"parent runs another program", {L"--dump-parent", self, dump}, exit_code::not_the_parent},
     };
     for (const Case& c : cases) {
         ChildProcess child(NollardExe(), c.args);
-        ASSERT_TRUE(child.Started()) << c.name;
         DWORD code = 99;
-        ASSERT_TRUE(child.Wait(30000, code)) << c.name;
-        EXPECT_EQ(code, c.expected) << c.name << ": " << child.Output();
+        ASSERT_TRUE(child.Wait(30000, code)) << c.name << ": " << child.describe();
+        EXPECT_EQ(code, c.expected) << c.name << ": " << child.describe();
         EXPECT_EQ(FindWindowW(kMainClass, nullptr), nullptr) << c.name;
         EXPECT_EQ(GetFileAttributesW(dump.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
     }

@@ -27,7 +27,7 @@ TEST(NollardSupervision, StartupOverrun_RestartRequestReachesTheAgentsWindow) {
         "simulate_startup_deadlock_nollard_enabled = 1\n");
     // The window exists before the deadlock; the message loop never runs.
     const HWND main = nollard.WaitForMainWindow();
-    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main, nullptr) << nollard.Describe();
     ASSERT_NE(WaitForWindow(nullptr, kOwnRestartWindow, 10000), nullptr)
         << "the restart channel starts before the deadlock";
     DWORD_PTR answer = 0;

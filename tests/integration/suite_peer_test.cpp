@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -9,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <nollard/testing/process_runner.h>
+#include "nollard_harness.h"
 
 namespace {
 
-using nollard::testing::ChildProcess;
-using nollard::testing::ProgramPath;
+using nollard::integration::PeerRun;
+using nollard::integration::RunPeer;
 
 constexpr UINT kRegister = 0xA041;
 constexpr UINT kUnregister = 0xA042;
@@ -28,7 +29,7 @@ public:
     explicit FakeMainWindow(const std::wstring& class_name) : class_name_(class_name) {
         thread_ = std::thread([this] { Run(); });
         std::unique_lock<std::mutex> lock(mutex_);
-        ready_cv_.wait(lock, [this] { return ready_; });
+        changed_.wait(lock, [this] { return ready_; });
     }
     ~FakeMainWindow() {
         PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -37,6 +38,14 @@ public:
 
     std::vector<std::string> Requests() {
         std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+    // The requests once there are at least `count` (or after 10 s).
+    std::vector<std::string> WaitForRequests(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10),
+                          [&] { return requests_.size() >= count; });
         return requests_;
     }
 
@@ -52,6 +61,7 @@ private:
                 std::lock_guard<std::mutex> lock(self->mutex_);
                 self->requests_.push_back(line);
             }
+            self->changed_.notify_all();
             if (message == kRegister) {
                 const HWND listener = reinterpret_cast<HWND>(lparam);
                 PostMessageW(listener, kNotify, 1, 2);
@@ -87,7 +97,7 @@ private:
             std::lock_guard<std::mutex> lock(mutex_);
             ready_ = true;
         }
-        ready_cv_.notify_all();
+        changed_.notify_all();
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             DispatchMessageW(&msg);
@@ -99,7 +109,7 @@ private:
     std::thread thread_;
     HWND window_ = nullptr;
     std::mutex mutex_;
-    std::condition_variable ready_cv_;
+    std::condition_variable changed_;
     bool ready_ = false;
     std::vector<std::string> requests_;
 };
@@ -111,44 +121,33 @@ std::wstring UniqueClass(const wchar_t* base) {
 TEST(SuitePeer, Post_DeliversMessageAndParameters) {
     const std::wstring cls = UniqueClass(L"FakeNollardPost");
     FakeMainWindow fake(cls);
-    ChildProcess peer(ProgramPath(SUITE_PEER_EXE_PATH),
-                      {L"post", L"--class", cls, L"0x9F45", L"0x1E0041", L"2"});
-    DWORD exit_code = 99;
-    ASSERT_TRUE(peer.Wait(30000, exit_code));
-    EXPECT_EQ(exit_code, 0u) << peer.Output();
-    for (int i = 0; i < 100 && fake.Requests().empty(); ++i) {
-        Sleep(20);
-    }
-    EXPECT_EQ(fake.Requests(), std::vector<std::string>{"9F45 1E0041 2"});
+    const PeerRun run = RunPeer({L"post", L"--class", cls, L"0x9F45", L"0x1E0041", L"2"});
+    ASSERT_TRUE(run.ended) << run.description;
+    EXPECT_EQ(run.exitCode, 0u) << run.description;
+    EXPECT_EQ(fake.WaitForRequests(1), std::vector<std::string>{"9F45 1E0041 2"});
 }
 
 TEST(SuitePeer, Post_NoWindow_ExitsWithTwo) {
-    ChildProcess peer(ProgramPath(SUITE_PEER_EXE_PATH),
-                      {L"post", L"--class", L"NoSuchClassAnywhere", L"0x9F44"});
-    DWORD exit_code = 99;
-    ASSERT_TRUE(peer.Wait(30000, exit_code));
-    EXPECT_EQ(exit_code, 2u);
+    const PeerRun run = RunPeer({L"post", L"--class", L"NoSuchClassAnywhere", L"0x9F44"});
+    ASSERT_TRUE(run.ended) << run.description;
+    EXPECT_EQ(run.exitCode, 2u) << run.description;
 }
 
 TEST(SuitePeer, Listen_RegistersPrintsNotificationsAndUnregisters) {
     const std::wstring cls = UniqueClass(L"FakeNollardListen");
     FakeMainWindow fake(cls);
-    ChildProcess peer(ProgramPath(SUITE_PEER_EXE_PATH),
-                      {L"listen", L"--class", cls, L"--register", L"0xA041", L"--unregister",
-                       L"0xA042", L"--count", L"2", L"--seconds", L"20"});
-    DWORD exit_code = 99;
-    ASSERT_TRUE(peer.Wait(30000, exit_code));
-    const std::string output = peer.Output();
-    EXPECT_EQ(exit_code, 0u) << output;
+    const PeerRun run =
+        RunPeer({L"listen", L"--class", cls, L"--register", L"0xA041", L"--unregister", L"0xA042",
+                 L"--count", L"2", L"--seconds", L"20"});
+    ASSERT_TRUE(run.ended) << run.description;
+    const std::string& output = run.output;
+    EXPECT_EQ(run.exitCode, 0u) << run.description;
     EXPECT_NE(output.find("ready hwnd=0x"), std::string::npos) << output;
     EXPECT_NE(output.find("msg=0xA043 wparam=0x1 lparam=0x2"), std::string::npos) << output;
     EXPECT_NE(output.find("copydata tag=0xA053 bytes=16 text={\"edge\": \"LEFT\"}"),
               std::string::npos)
         << output;
-    for (int i = 0; i < 100 && fake.Requests().size() < 2; ++i) {
-        Sleep(20);
-    }
-    const auto requests = fake.Requests();
+    const auto requests = fake.WaitForRequests(2);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].substr(0, 7), "A041 0 ");
     EXPECT_EQ(requests[1].substr(0, 7), "A042 0 ");

@@ -1,8 +1,24 @@
 #include <nollard/testing/process_runner.h>
 
+#include <system_error>
+
 #include <utils/utf8.h>
 
 namespace nollard::testing {
+
+namespace {
+
+// The failed call's name with the error's number and text.
+std::string failure_of(const char* call, DWORD error) {
+    return std::string(call) + " failed with error " + std::to_string(error) + " (" +
+           std::system_category().message(static_cast<int>(error)) + ")";
+}
+
+std::string quoted_output(const std::string& output) {
+    return output.empty() ? std::string("nothing") : "\"" + output + "\"";
+}
+
+}  // namespace
 
 std::wstring ProgramPath(const char* build_path) {
     std::wstring path = utils::string::from_utf8(build_path);
@@ -17,18 +33,20 @@ std::wstring ProgramPath(const char* build_path) {
     return path;
 }
 
-ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::wstring>& args) {
+ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::wstring>& args)
+    : command_line_(L"\"" + program + L"\"") {
+    for (const std::wstring& arg : args) {
+        command_line_ += L" \"" + arg + L"\"";
+    }
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
+        start_failure_ = failure_of("CreatePipe", GetLastError());
         return;
     }
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    std::wstring command_line = L"\"" + program + L"\"";
-    for (const std::wstring& arg : args) {
-        command_line += L" \"" + arg + L"\"";
-    }
+    std::wstring command_line = command_line_;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -42,6 +60,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
         process_ = info.hProcess;
         output_ = read_end;
     } else {
+        start_failure_ = failure_of("CreateProcessW", GetLastError());
         CloseHandle(read_end);
     }
     CloseHandle(write_end);
@@ -76,6 +95,9 @@ void ChildProcess::ReadAvailable() {
 }
 
 bool ChildProcess::Wait(DWORD timeout_ms, DWORD& exit_code) {
+    if (process_ == nullptr) {
+        return false;
+    }
     const ULONGLONG deadline = GetTickCount64() + timeout_ms;
     while (true) {
         ReadAvailable();
@@ -86,12 +108,16 @@ bool ChildProcess::Wait(DWORD timeout_ms, DWORD& exit_code) {
             return true;
         }
         if (GetTickCount64() >= deadline) {
+            overrun_ms_ = timeout_ms;
             return false;
         }
     }
 }
 
 bool ChildProcess::WaitForOutput(const std::string& text, DWORD timeout_ms) {
+    if (process_ == nullptr) {
+        return false;
+    }
     const ULONGLONG deadline = GetTickCount64() + timeout_ms;
     while (true) {
         ReadAvailable();
@@ -108,6 +134,25 @@ bool ChildProcess::WaitForOutput(const std::string& text, DWORD timeout_ms) {
 std::string ChildProcess::Output() {
     ReadAvailable();
     return captured_;
+}
+
+std::string ChildProcess::describe() {
+    const std::string command = utils::string::to_utf8(command_line_);
+    if (process_ == nullptr) {
+        return command + " could not start: " + start_failure_;
+    }
+    ReadAvailable();
+    DWORD exit_code = 0;
+    if (WaitForSingleObject(process_, 0) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process_, &exit_code)) {
+        ReadAvailable();
+        return command + " ended with exit code " + std::to_string(exit_code) + "; it printed " +
+               quoted_output(captured_);
+    }
+    const std::string state = overrun_ms_ > 0
+                                  ? "did not end within " + std::to_string(overrun_ms_) + " ms"
+                                  : std::string("is still running");
+    return command + " " + state + "; it printed so far " + quoted_output(captured_);
 }
 
 }  // namespace nollard::testing

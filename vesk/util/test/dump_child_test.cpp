@@ -233,7 +233,8 @@ TEST(DumpChild, RequestsThroughTheHost_Table) {
         }
         SCOPED_TRACE(platform::wide_to_utf8(shown));
 
-        EXPECT_EQ(run_program(dump_child_host(), args), c.code);
+        const program_run run = run_program(dump_child_host(), args);
+        EXPECT_EQ(run.code, c.code) << run.description;
 
         const std::vector<std::wstring> names = names_in(dumps.wide());
         if (c.code == exit_code::written) {
@@ -257,11 +258,10 @@ TEST(DumpChild, ParentRunsAnotherProgram_Refused) {
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
     const std::wstring dump = dumps / (L"vesktessaro_" + id + L"_agent_x_sample.dmp");
 
-    std::string output;
-    EXPECT_EQ(run_program(dump_child_host(), {L"--dump-parent", id, dump}, &output),
-              static_cast<DWORD>(exit_code::not_the_parent));
-    EXPECT_NE(output.find("the parent process runs another executable"), std::string::npos)
-        << output;
+    const program_run run = run_program(dump_child_host(), {L"--dump-parent", id, dump});
+    EXPECT_EQ(run.code, static_cast<DWORD>(exit_code::not_the_parent)) << run.description;
+    EXPECT_NE(run.output.find("the parent process runs another executable"), std::string::npos)
+        << run.description;
     EXPECT_TRUE(names_in(dumps.wide()).empty());
 }
 
@@ -272,7 +272,9 @@ TEST(DumpChild, HostCreatesSentryDump_RealDumpOfTheHostPackedWithTheLogs) {
     dumps.create();
     nollard::testing::write_bytes(dumps / L"VeskTessaro_high_cpu-logs.zip", "high cpu logs");
 
-    EXPECT_EQ(run_program(dump_child_host(), {L"create", L"backend", L"high_cpu", L"1", L"1"}), 0u);
+    const program_run run =
+        run_program(dump_child_host(), {L"create", L"backend", L"high_cpu", L"1", L"1"});
+    EXPECT_EQ(run.code, 0u) << run.description;
 
     const std::vector<std::wstring> names = names_in(dumps.wide());
     ASSERT_EQ(names.size(), 1u) << "only the archive is left";

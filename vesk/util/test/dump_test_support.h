@@ -114,22 +114,26 @@ inline bool set_age(const std::wstring& file, long long seconds) {
     return ok != FALSE;
 }
 
-// Runs a program with arguments and waits up to timeout_ms; the exit code,
-// or nothing when it did not end in time.
-// When output is given, it receives what the program wrote.
-inline std::optional<DWORD> run_program(const std::wstring& program,
-                                        const std::vector<std::wstring>& args,
-                                        std::string* output = nullptr) {
+// What a run of a program came to.
+struct program_run {
+    // The exit code; nothing when it did not start or end in time.
+    std::optional<DWORD> code;
+    std::string output;
+    // For failure messages: could not start, did not end, or how it ended.
+    std::string description;
+};
+
+// Runs a program with arguments and waits up to a minute for its end.
+inline program_run run_program(const std::wstring& program, const std::vector<std::wstring>& args) {
     nollard::testing::ChildProcess child(program, args);
+    program_run run;
     DWORD code = 0;
-    const bool ended = child.Started() && child.Wait(60000, code);
-    if (output != nullptr) {
-        *output = child.Output();
+    if (child.Wait(60000, code)) {
+        run.code = code;
     }
-    if (!ended) {
-        return std::nullopt;
-    }
-    return code;
+    run.output = child.Output();
+    run.description = child.describe();
+    return run;
 }
 
 }  // namespace vesk::util::testing

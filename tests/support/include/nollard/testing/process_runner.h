@@ -21,19 +21,32 @@ public:
 
     bool Started() const { return process_ != nullptr; }
     // Waits up to timeout_ms; true when the process ended. Its exit code then
-    // goes to exit_code.
+    // goes to exit_code. False at once for a process that never started.
     bool Wait(DWORD timeout_ms, DWORD& exit_code);
     // Reads output until a line containing `text` arrives or timeout_ms passes.
     bool WaitForOutput(const std::string& text, DWORD timeout_ms);
     // Everything read so far (after Wait, all of it).
     std::string Output();
 
+    // The process id; 0 when it never started.
+    DWORD process_id() const { return process_ != nullptr ? GetProcessId(process_) : 0; }
+    // For a failure message: the command line and what became of it -- could
+    // not start (with the error), did not end within the last Wait's time or
+    // is still running (with its output so far), or ended (with its exit code
+    // and output).
+    std::string describe();
+
 private:
     void ReadAvailable();
 
+    std::wstring command_line_;
     HANDLE process_ = nullptr;
     HANDLE output_ = nullptr;
     std::string captured_;
+    // The call that failed to start the process, and its error.
+    std::string start_failure_;
+    // The time-out of the last Wait that ran out; 0 when none did.
+    DWORD overrun_ms_ = 0;
 };
 
 }  // namespace nollard::testing
