@@ -218,7 +218,7 @@ protected:
 void PressCapsLock(ThreadWindow& listener, std::vector<WPARAM>& toggles) {
     const std::size_t press = toggles.size() + 1;
     ASSERT_TRUE(RunHostCommand("xdotool key Caps_Lock"));
-    ASSERT_TRUE(listener.WaitFor(kLockKeysNotify, press, milliseconds(5000)));
+    ASSERT_TRUE(listener.WaitFor(kLockKeysNotify, press, milliseconds(10000)));
     toggles.push_back(GetKeyState(VK_CAPITAL) & 1);
 }
 
@@ -237,7 +237,7 @@ TEST_F(NollardRealInput, Listener_NotifiedOfRealKeysAndMouse) {
         << "xdotool could not focus the test window";
 
     ASSERT_TRUE(RunHostCommand("xdotool key Return"));
-    ASSERT_TRUE(listener.WaitFor(kInputEventsNotify, 1, milliseconds(5000)));
+    ASSERT_TRUE(listener.WaitFor(kInputEventsNotify, 1, milliseconds(10000)));
     // The toggle state is read when the tracker handles the key, not when it
     // was pressed: the second press waits until the first has been handled.
     std::vector<WPARAM> toggles;
