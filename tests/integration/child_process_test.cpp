@@ -1,10 +1,15 @@
 // The child-process runner's account of a child, for failure messages: one
-// that could not start, one that has not ended, one that ended. suite_peer
-// serves as a child that lives as long as it is told, or ends at once.
+// that could not start, one that has not ended, one that ended; and what
+// ends with a child: everything it started, also when the test that started
+// it is itself ended from outside. suite_peer serves as a child that lives
+// as long as it is told, or ends at once; this test program, started again
+// to run only its helper below, as a child that starts one of its own.
 
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -63,6 +68,66 @@ TEST(ChildProcess, Ended_SaysItsExitCodeAndOutput) {
     const std::string described = child.describe();
     EXPECT_TRUE(Contains(described, "ended with exit code 2; it printed \"no window of that class"))
         << described;
+}
+
+// The helper the tests below start this program to run: it starts a
+// listener of its own, says which, and stays until it is ended.
+TEST(ChildProcess, DISABLED_StartsAListenerAndStays) {
+    ChildProcess listener(PeerExe(), {L"listen", L"--seconds", L"300"});
+    ASSERT_TRUE(listener.WaitForOutput("ready hwnd=", 60000)) << listener.describe();
+    std::printf("listener process %lu\n", static_cast<unsigned long>(listener.process_id()));
+    std::fflush(stdout);
+    Sleep(300000);
+}
+
+using OwnedHandle = std::unique_ptr<void, decltype(&CloseHandle)>;
+
+// This program started as the helper above; the listener it started, opened
+// for waiting on.
+struct HelperWithListener {
+    HelperWithListener()
+        : helper(nollard::testing::ProgramPath(SELF_EXE_PATH),
+                 {L"--gtest_also_run_disabled_tests",
+                  L"--gtest_filter=ChildProcess.DISABLED_StartsAListenerAndStays"}) {}
+
+    // Null, with the failure added, when the helper did not say which.
+    OwnedHandle Listener() {
+        const std::string said = "listener process ";
+        if (!helper.WaitForOutput(said, 60000)) {
+            ADD_FAILURE() << "the helper started no listener: " << helper.describe();
+            return OwnedHandle(nullptr, &CloseHandle);
+        }
+        const std::string output = helper.Output();
+        const DWORD id = std::stoul(output.substr(output.find(said) + said.size()));
+        OwnedHandle listener(OpenProcess(SYNCHRONIZE, FALSE, id), &CloseHandle);
+        if (!listener) {
+            ADD_FAILURE() << "cannot open the listener, process " << id;
+        }
+        return listener;
+    }
+
+    ChildProcess helper;
+};
+
+TEST(ChildProcess, Ended_EverythingItStartedEndsWithIt) {
+    HelperWithListener started;
+    const OwnedHandle listener = started.Listener();
+    ASSERT_TRUE(listener);
+    EXPECT_TRUE(started.helper.End(10000));
+    EXPECT_EQ(WaitForSingleObject(listener.get(), 0), WAIT_OBJECT_0) << "the listener goes on";
+}
+
+// What a test program killed at its time limit leaves: the children of its
+// child runners are ended by the system, not by any code of the test.
+TEST(ChildProcess, OwnerKilled_WhatItsRunnerStartedEnds) {
+    HelperWithListener started;
+    const OwnedHandle listener = started.Listener();
+    ASSERT_TRUE(listener);
+    const OwnedHandle helper(
+        OpenProcess(PROCESS_TERMINATE, FALSE, started.helper.process_id()), &CloseHandle);
+    ASSERT_TRUE(helper);
+    ASSERT_TRUE(TerminateProcess(helper.get(), 1));
+    EXPECT_EQ(WaitForSingleObject(listener.get(), 10000), WAIT_OBJECT_0) << "the listener goes on";
 }
 
 }  // namespace

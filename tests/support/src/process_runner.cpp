@@ -38,6 +38,18 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
     for (const std::wstring& arg : args) {
         command_line_ += L" \"" + arg + L"\"";
     }
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    if (job_ == nullptr) {
+        start_failure_ = failure_of("CreateJobObjectW", GetLastError());
+        return;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+        start_failure_ = failure_of("SetInformationJobObject", GetLastError());
+        return;
+    }
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
@@ -54,29 +66,67 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
     startup.hStdOutput = write_end;
     startup.hStdError = write_end;
     PROCESS_INFORMATION info{};
-    if (CreateProcessW(program.c_str(), &command_line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &info)) {
-        CloseHandle(info.hThread);
-        process_ = info.hProcess;
-        output_ = read_end;
-    } else {
+    // The child joins the job before it runs, so that whatever it starts is
+    // in the job too.
+    if (!CreateProcessW(program.c_str(), &command_line[0], nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
         start_failure_ = failure_of("CreateProcessW", GetLastError());
         CloseHandle(read_end);
+    } else if (!AssignProcessToJobObject(job_, info.hProcess)) {
+        start_failure_ = failure_of("AssignProcessToJobObject", GetLastError());
+        TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hProcess);
+        CloseHandle(read_end);
+    } else if (ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
+        start_failure_ = failure_of("ResumeThread", GetLastError());
+        TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hProcess);
+        CloseHandle(read_end);
+    } else {
+        process_ = info.hProcess;
+        output_ = read_end;
+    }
+    if (info.hThread != nullptr) {
+        CloseHandle(info.hThread);
     }
     CloseHandle(write_end);
 }
 
 ChildProcess::~ChildProcess() {
+    End(5000);
     if (process_ != nullptr) {
-        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_, 1);
-            WaitForSingleObject(process_, 5000);
-        }
         CloseHandle(process_);
     }
     if (output_ != nullptr) {
         CloseHandle(output_);
     }
+    if (job_ != nullptr) {
+        CloseHandle(job_);
+    }
+}
+
+bool ChildProcess::TreeEnded() const {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof accounting, nullptr)) {
+        return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+    }
+    return accounting.ActiveProcesses == 0;
+}
+
+bool ChildProcess::End(DWORD timeout_ms) {
+    if (process_ == nullptr || TreeEnded()) {
+        return true;
+    }
+    TerminateJobObject(job_, 1);
+    const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+    while (!TreeEnded()) {
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(20);
+    }
+    return true;
 }
 
 void ChildProcess::ReadAvailable() {

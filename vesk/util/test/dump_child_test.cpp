@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <vesk/platform/process.h>
 #include <vesk/util/suite_files.h>
 
 #include "dump_test_support.h"
@@ -197,12 +196,11 @@ std::uint32_t id_in_name(const std::wstring& name) {
 TEST(DumpChild, RequestsThroughTheHost_Table) {
     const scratch_dump_folder dumps;
     dumps.create();
-    // Another process of the same program, which is not the child's parent.
-    vesk::platform::Process sibling(platform::wide_to_utf8(dump_child_host()));
-    sibling.addArgument("sleep");
-    sibling.addArgument("30000");
-    ASSERT_TRUE(sibling.start(false, {}));
-    const std::wstring sibling_id = std::to_wstring(sibling.processId());
+    // Another process of the same program, which is not the child's parent;
+    // it sleeps through the whole table.
+    const nollard::testing::ChildProcess sibling(dump_child_host(), {L"sleep", L"3600000"});
+    ASSERT_TRUE(sibling.Started());
+    const std::wstring sibling_id = std::to_wstring(sibling.process_id());
 
     const std::wstring good = dumps / L"vesktessaro_{pid}_agent_x_sample.dmp";
     const std::wstring elsewhere = dumps.scratch() / L"vesktessaro_{pid}_agent_x_sample.dmp";
@@ -236,18 +234,23 @@ TEST(DumpChild, RequestsThroughTheHost_Table) {
         const program_run run = run_program(dump_child_host(), args);
         EXPECT_EQ(run.code, c.code) << run.description;
 
+        // A run given up on has failed the test above and has been ended with
+        // its tree: what it left is only removed, so that the next case
+        // starts with an empty folder.
         const std::vector<std::wstring> names = names_in(dumps.wide());
-        if (c.code == exit_code::written) {
-            ASSERT_EQ(names.size(), 1u);
-            expect_small_dump_of(read_file(dumps / names[0]), id_in_name(names[0]));
-            DeleteFileW((dumps / names[0]).c_str());
-        } else {
+        if (run.code && c.code == exit_code::written) {
+            EXPECT_EQ(names.size(), 1u);
+            if (names.size() == 1) {
+                expect_small_dump_of(read_file(dumps / names[0]), id_in_name(names[0]));
+            }
+        } else if (run.code) {
             EXPECT_TRUE(names.empty()) << "a refused request writes nothing";
+        }
+        for (const std::wstring& name : names) {
+            DeleteFileW((dumps / name).c_str());
         }
         EXPECT_EQ(names_in(dumps.scratch().wide()), std::vector<std::wstring>{L"VeskTessaroDumps"});
     }
-    sibling.terminate();
-    sibling.wait();
 }
 
 TEST(DumpChild, ParentRunsAnotherProgram_Refused) {

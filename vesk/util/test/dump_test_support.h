@@ -6,6 +6,7 @@
 // file helpers.
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,16 +24,28 @@
 
 namespace vesk::util::testing {
 
+// How long the tests wait for what Wine may deliver late. Wine's
+// MiniDumpWriteDump of another process parses the debug information of the
+// Wine libraries loaded in it: a dump of the host took 8 to 13 s on 2 quiet
+// cores, 8 to 30 s on 2 cores shared with 2 busy processes, and 64 to 139 s
+// on 2 cores shared with several other Wine test runs. The host's dump child
+// gets dump_deadline instead of the product's 15 s, and a host run, which
+// may hold such a dump, host_run_bound; both stay well below the test
+// program's ctest TIMEOUT even when both dumps of the program use all of
+// theirs.
+constexpr std::chrono::seconds dump_deadline{150};
+constexpr std::chrono::seconds host_run_bound{210};
+
 // The temporary folder of this process, and so of its children, inside a
 // scratch folder; the dump folder under it is not created. The host program
-// started meanwhile gives its dump child a minute rather than 15 seconds:
-// Wine takes seconds to write a dump, more so beside other tests.
+// started meanwhile gives its dump child dump_deadline.
 class scratch_dump_folder {
 public:
     scratch_dump_folder()
         : tmp_(L"TMP", temp_.wide()),
           temp_env_(L"TEMP", temp_.wide()),
-          deadline_(L"NOLLARD_DUMP_DEADLINE_MS", L"60000") {
+          deadline_(L"NOLLARD_DUMP_DEADLINE_MS",
+                    std::to_wstring(std::chrono::milliseconds(dump_deadline).count())) {
         folder_ = platform::dump_directory_path();
         wide_folder_ = platform::utf8_to_wide(folder_);
     }
@@ -123,12 +136,15 @@ struct program_run {
     std::string description;
 };
 
-// Runs a program with arguments and waits up to a minute for its end.
+// Runs a program with arguments and waits up to host_run_bound for its end.
+// A run given up on is ended with every process it started (the host starts
+// its own copy as the dump child) before this returns, so that none of them
+// writes into what the test looks at next.
 inline program_run run_program(const std::wstring& program, const std::vector<std::wstring>& args) {
     nollard::testing::ChildProcess child(program, args);
     program_run run;
     DWORD code = 0;
-    if (child.Wait(60000, code)) {
+    if (child.Wait(static_cast<DWORD>(std::chrono::milliseconds(host_run_bound).count()), code)) {
         run.code = code;
     }
     run.output = child.Output();

@@ -11,7 +11,11 @@ namespace nollard::testing {
 // Linux root to drive Z:).
 std::wstring ProgramPath(const char* build_path);
 
-// A child process with its standard output captured.
+// A child process with its standard output captured. The child and every
+// process it starts, and theirs, belong to a job that ends them all when it
+// is closed: with the object, or with this process however it ends (a crash,
+// or a test run killed at its time limit), so that nothing a test started
+// goes on to disturb the tests after it.
 class ChildProcess {
 public:
     ChildProcess(const std::wstring& program, const std::vector<std::wstring>& args);
@@ -27,6 +31,9 @@ public:
     bool WaitForOutput(const std::string& text, DWORD timeout_ms);
     // Everything read so far (after Wait, all of it).
     std::string Output();
+    // Ends the child and everything it started, as far as they still run, and
+    // waits up to timeout_ms for all of them to be gone; true when they are.
+    bool End(DWORD timeout_ms);
 
     // The process id; 0 when it never started.
     DWORD process_id() const { return process_ != nullptr ? GetProcessId(process_) : 0; }
@@ -38,8 +45,11 @@ public:
 
 private:
     void ReadAvailable();
+    bool TreeEnded() const;
 
     std::wstring command_line_;
+    // The job of the child's tree: closing it ends what is still in it.
+    HANDLE job_ = nullptr;
     HANDLE process_ = nullptr;
     HANDLE output_ = nullptr;
     std::string captured_;
