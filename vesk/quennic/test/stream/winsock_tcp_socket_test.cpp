@@ -239,7 +239,13 @@ std::future<int> WriteAsync(WinsockTCPSocket& socket, const std::vector<char>& d
 
 TEST(WinsockTCPSocket, APeerReadingSlowlyButSteadily_ReceivesALargeWriteWhole) {
     using namespace std::chrono_literals;
-    constexpr auto timeout = 500ms;
+    // The peer takes 64 KiB of the 2 MiB, then pauses for an eighth of the
+    // time-out: the whole takes nearly four time-outs, while each 64 KiB piece
+    // of the write waits about one pause, which leaves the rest of the
+    // time-out for a machine that is busy with other work.
+    constexpr std::chrono::milliseconds timeout = 3s;
+    constexpr auto pause = timeout / 8;
+    constexpr std::size_t piece = 64 * 1024;
     Listener listener(AF_INET, true);
     ASSERT_TRUE(listener.usable);
     const auto client = WinsockTCPSocket::Connect(Address::IPv4({127, 0, 0, 1}, listener.Port()));
@@ -248,24 +254,21 @@ TEST(WinsockTCPSocket, APeerReadingSlowlyButSteadily_ReceivesALargeWriteWhole) {
     ASSERT_NE(server, INVALID_SOCKET);
     client->SetSendTimeout(timeout);
 
-    // 2 MiB read 8 KiB at a time with a 10 ms pause: at least 2.5 s, five
-    // time-outs, for the whole; a 64 KiB piece takes under a tenth of that.
-    const std::vector<char> data = Pattern(2 << 20);
+    const std::vector<char> data = Pattern(32 * piece);
     const auto started = std::chrono::steady_clock::now();
     auto written = WriteAsync(*client, data);
     std::vector<char> received;
     received.reserve(data.size());
     char buffer[8192];
-    for (;;) {
-        const int count = recv(server, buffer, sizeof buffer, 0);
-        if (count <= 0) {
-            break;
+    for (std::size_t next = piece;; next += piece) {
+        int count = 0;
+        while (received.size() < next && (count = recv(server, buffer, sizeof buffer, 0)) > 0) {
+            received.insert(received.end(), buffer, buffer + count);
         }
-        received.insert(received.end(), buffer, buffer + count);
-        if (received.size() == data.size()) {
-            break;
+        if (received.size() < next || received.size() == data.size()) {
+            break;  // the stream ended or broke, or everything is here
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(pause);
     }
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(written.wait_for(20s), std::future_status::ready);

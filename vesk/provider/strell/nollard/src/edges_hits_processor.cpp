@@ -27,6 +27,11 @@ bool is_live(HWND window) {
 }  // namespace
 
 struct edges_hits_processor::window_set {
+    explicit window_set(UINT timeout) : sendTimeout(timeout) {}
+
+    // How long one send waits for a window that does not answer.
+    const UINT sendTimeout;
+
     // Guards windows. Never held across a send.
     mutable std::mutex windowsMutex;
     std::unordered_set<HWND> windows;
@@ -76,7 +81,7 @@ struct edges_hits_processor::window_set {
             DWORD_PTR result = 0;
             if (SendMessageTimeoutW(window, WM_COPYDATA, WM_EDGE_HITS_NOTIFY,
                                     reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                    send_timeout_milliseconds, &result) == 0) {
+                                    sendTimeout, &result) == 0) {
                 const DWORD error = GetLastError();
                 if (!IsWindow(window)) {
                     dead.push_back(window);
@@ -98,7 +103,8 @@ struct edges_hits_processor::window_set {
     }
 };
 
-edges_hits_processor::edges_hits_processor() : windows(std::make_shared<window_set>()) {
+edges_hits_processor::edges_hits_processor(UINT sendTimeoutMilliseconds)
+    : windows(std::make_shared<window_set>(sendTimeoutMilliseconds)) {
     // Runs during static initialisation: nothing may escape.
     try {
         quorvane::strell::GlobalInfo::GetInstance()->SetExternalMouseListener(true);

@@ -305,41 +305,84 @@ TEST(EdgesHitsProcessor, ListenerUnregisteringInsideItsHandler_DoesNotDeadlock) 
     EXPECT_EQ(listener.Count(), 1u) << "no hit after unregistering";
 }
 
-TEST(EdgesHitsProcessor, HungListener_DelaysTheSendOnlyByTheTimeOutAndNeverTheRegistrations) {
+// Waits up to 30 s for a flag that another thread sets.
+bool Eventually(const std::atomic<bool>& flag) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!flag) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string Milliseconds(std::chrono::steady_clock::duration span) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) +
+           " ms";
+}
+
+// How long a hung listener below holds its handler: a send or a registration
+// that waited for it would take this long, far beyond the bounds the tests
+// allow, which leave room for a machine that is busy with other work.
+constexpr auto kListenerHold = std::chrono::seconds(30);
+constexpr auto kRoomForABusyMachine = std::chrono::seconds(10);
+
+TEST(EdgesHitsProcessor, HungListener_DelaysTheSendOnlyByTheTimeOut) {
     edges_hits_processor bridge;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> hung{false};
     ListenerWindow stuck([&](HWND) {
         hung = true;
-        released.wait();
+        released.wait_for(kListenerHold);
     });
-    ListenerWindow late;
     bridge.add_window(stuck.Handle());
 
     const auto started = std::chrono::steady_clock::now();
     auto sent = std::async(std::launch::async, [&] { bridge.send_to_windows(kText); });
-    while (!hung) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(Eventually(hung)) << "the listener never got the hit";
+    const auto timeout = std::chrono::milliseconds(edges_hits_processor::send_timeout_milliseconds);
+    const bool ended = sent.wait_for(timeout + kRoomForABusyMachine) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - started;
+    release.set_value();
+    sent.wait();
+    ASSERT_TRUE(ended) << "the send waited for the listener";
+    EXPECT_GE(took, timeout - std::chrono::milliseconds(50)) << Milliseconds(took);
+    EXPECT_EQ(bridge.registered_window_count(), 1u) << "a hung window still exists and stays";
+}
+
+TEST(EdgesHitsProcessor, HungListener_NeverHoldsUpARegistration) {
+    // A send that waits as long as the listener holds: a registration that
+    // waited for the send would wait for the listener too.
+    edges_hits_processor bridge(static_cast<UINT>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(2 * kListenerHold).count()));
+    std::promise<void> registered;
+    std::shared_future<void> registration = registered.get_future().share();
+    std::atomic<bool> hung{false};
+    ListenerWindow stuck([&](HWND) {
+        hung = true;
+        registration.wait_for(kListenerHold);
+    });
+    ListenerWindow late;
+    bridge.add_window(stuck.Handle());
+
+    auto sent = std::async(std::launch::async, [&] { bridge.send_to_windows(kText); });
+    ASSERT_TRUE(Eventually(hung)) << "the listener never got the hit";
     // The main window's work goes on while the send waits.
     const auto registering = std::chrono::steady_clock::now();
     bridge.add_window(late.Handle());
-    EXPECT_LT(std::chrono::steady_clock::now() - registering, std::chrono::milliseconds(200));
-
-    ASSERT_EQ(sent.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(took,
-              std::chrono::milliseconds(edges_hits_processor::send_timeout_milliseconds - 50));
-    EXPECT_LT(took,
-              std::chrono::milliseconds(edges_hits_processor::send_timeout_milliseconds + 1500));
+    const auto took = std::chrono::steady_clock::now() - registering;
+    registered.set_value();
+    EXPECT_LT(took, kRoomForABusyMachine)
+        << "the registration waited for the send: " << Milliseconds(took);
+    sent.wait();
     EXPECT_EQ(late.Count(), 0u) << "registered during a send: it gets the next hit, not this one";
-    EXPECT_EQ(bridge.registered_window_count(), 2u) << "a hung window still exists and stays";
+    EXPECT_EQ(bridge.registered_window_count(), 2u);
 
-    release.set_value();
-    bridge.remove_window(stuck.Handle());
     bridge.send_to_windows(kText);
     EXPECT_EQ(late.Count(), 1u);
+    EXPECT_EQ(stuck.Count(), 2u);
 }
 
 // The real desktop (monitors, Ctrl keys) with the pointer where the test puts

@@ -39,7 +39,9 @@ public:
     // How long one send waits for a listener window that does not answer.
     static constexpr UINT send_timeout_milliseconds = 1000;
 
-    edges_hits_processor();
+    // sendTimeoutMilliseconds replaces send_timeout_milliseconds for tests
+    // that need a send to wait longer than the rest of the test takes.
+    explicit edges_hits_processor(UINT sendTimeoutMilliseconds = send_timeout_milliseconds);
     ~edges_hits_processor();
     edges_hits_processor(const edges_hits_processor&) = delete;
     edges_hits_processor& operator=(const edges_hits_processor&) = delete;
