@@ -70,27 +70,50 @@ TEST(ChildProcess, Ended_SaysItsExitCodeAndOutput) {
         << described;
 }
 
-// The helper the tests below start this program to run: it starts a
-// listener of its own, says which, and stays until it is ended.
-TEST(ChildProcess, DISABLED_StartsAListenerAndStays) {
-    ChildProcess listener(PeerExe(), {L"listen", L"--seconds", L"300"});
-    ASSERT_TRUE(listener.WaitForOutput("ready hwnd=", 60000)) << listener.describe();
-    std::printf("listener process %lu\n", static_cast<unsigned long>(listener.process_id()));
+// The helpers the tests below start this program to run: each starts a
+// listener, says which, and stays until it is ended. The first starts it
+// through a child runner of its own, the second with a bare CreateProcessW,
+// so that only the runner that started the helper can end the listener.
+void SayListener(DWORD id) {
+    std::printf("listener process %lu\n", static_cast<unsigned long>(id));
     std::fflush(stdout);
     Sleep(300000);
 }
 
+TEST(ChildProcess, DISABLED_StartsAListenerAndStays) {
+    ChildProcess listener(PeerExe(), {L"listen", L"--seconds", L"300"});
+    ASSERT_TRUE(listener.WaitForOutput("ready hwnd=", 60000)) << listener.describe();
+    SayListener(listener.process_id());
+}
+
+TEST(ChildProcess, DISABLED_StartsABareListenerAndStays) {
+    std::wstring line = L"\"" + PeerExe() + L"\" listen --seconds 300";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(PeerExe().c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    SayListener(info.dwProcessId);
+}
+
 using OwnedHandle = std::unique_ptr<void, decltype(&CloseHandle)>;
 
-// This program started as the helper above; the listener it started, opened
-// for waiting on.
+// This program started as one of the helpers above, and the listener it
+// started, opened for waiting on; null, with the failure added, when the
+// helper did not say which.
 struct HelperWithListener {
-    HelperWithListener()
+    explicit HelperWithListener(const wchar_t* helperName)
         : helper(nollard::testing::ProgramPath(SELF_EXE_PATH),
                  {L"--gtest_also_run_disabled_tests",
-                  L"--gtest_filter=ChildProcess.DISABLED_StartsAListenerAndStays"}) {}
+                  std::wstring(L"--gtest_filter=ChildProcess.") + helperName}),
+          listener(Listener()) {}
 
-    // Null, with the failure added, when the helper did not say which.
+    ChildProcess helper;
+    const OwnedHandle listener;
+
+private:
     OwnedHandle Listener() {
         const std::string said = "listener process ";
         if (!helper.WaitForOutput(said, 60000)) {
@@ -99,35 +122,33 @@ struct HelperWithListener {
         }
         const std::string output = helper.Output();
         const DWORD id = std::stoul(output.substr(output.find(said) + said.size()));
-        OwnedHandle listener(OpenProcess(SYNCHRONIZE, FALSE, id), &CloseHandle);
-        if (!listener) {
+        OwnedHandle opened(OpenProcess(SYNCHRONIZE, FALSE, id), &CloseHandle);
+        if (!opened) {
             ADD_FAILURE() << "cannot open the listener, process " << id;
         }
-        return listener;
+        return opened;
     }
-
-    ChildProcess helper;
 };
 
 TEST(ChildProcess, Ended_EverythingItStartedEndsWithIt) {
-    HelperWithListener started;
-    const OwnedHandle listener = started.Listener();
-    ASSERT_TRUE(listener);
+    HelperWithListener started(L"DISABLED_StartsABareListenerAndStays");
+    ASSERT_TRUE(started.listener);
     EXPECT_TRUE(started.helper.End(10000));
-    EXPECT_EQ(WaitForSingleObject(listener.get(), 0), WAIT_OBJECT_0) << "the listener goes on";
+    EXPECT_EQ(WaitForSingleObject(started.listener.get(), 0), WAIT_OBJECT_0)
+        << "the listener goes on";
 }
 
 // What a test program killed at its time limit leaves: the children of its
 // child runners are ended by the system, not by any code of the test.
 TEST(ChildProcess, OwnerKilled_WhatItsRunnerStartedEnds) {
-    HelperWithListener started;
-    const OwnedHandle listener = started.Listener();
-    ASSERT_TRUE(listener);
+    HelperWithListener started(L"DISABLED_StartsAListenerAndStays");
+    ASSERT_TRUE(started.listener);
     const OwnedHandle helper(
         OpenProcess(PROCESS_TERMINATE, FALSE, started.helper.process_id()), &CloseHandle);
     ASSERT_TRUE(helper);
     ASSERT_TRUE(TerminateProcess(helper.get(), 1));
-    EXPECT_EQ(WaitForSingleObject(listener.get(), 10000), WAIT_OBJECT_0) << "the listener goes on";
+    EXPECT_EQ(WaitForSingleObject(started.listener.get(), 10000), WAIT_OBJECT_0)
+        << "the listener goes on";
 }
 
 }  // namespace
