@@ -122,8 +122,11 @@ function(nollard_test name)
   endif()
   nollard_target_defaults(${name})
   nollard_test_code_level(${name})
+  # The time limit ends a program that hangs, not one that is slow: under Wine
+  # on 2 cores the slowest programs take 100 to 150 s alone and up to 300 s
+  # beside other busy tests.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 600)
   endif()
   nollard_add_test(${name} GTEST COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "unit;${ARG_LABELS}")
