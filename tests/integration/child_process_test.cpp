@@ -14,6 +14,8 @@
 #include <system_error>
 
 #include <gtest/gtest.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <nollard/testing/win_test_support.h>
 
@@ -149,6 +151,67 @@ TEST(ChildProcess, OwnerKilled_WhatItsRunnerStartedEnds) {
     ASSERT_TRUE(TerminateProcess(helper.get(), 1));
     EXPECT_EQ(WaitForSingleObject(started.listener.get(), 10000), WAIT_OBJECT_0)
         << "the listener goes on";
+}
+
+// The helper of the test below, started on a desktop that no program has
+// used yet: its child needs the desktop before it does.
+TEST(ChildProcess, DISABLED_FirstOnAFreshDesktopStartsAListener) {
+    ChildProcess listener(PeerExe(), {L"listen", L"--seconds", L"300"});
+    ASSERT_TRUE(listener.WaitForOutput("ready hwnd=", 60000)) << listener.describe();
+    // The desktop's process: started by this process or by the listener.
+    DWORD desktopProcess = 0;
+    const OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0), &CloseHandle);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"explorer.exe") == 0 &&
+            (entry.th32ParentProcessID == GetCurrentProcessId() ||
+             entry.th32ParentProcessID == listener.process_id())) {
+            desktopProcess = entry.th32ProcessID;
+        }
+    }
+    const OwnedHandle desktop(OpenProcess(SYNCHRONIZE, FALSE, desktopProcess), &CloseHandle);
+    ASSERT_TRUE(desktop) << "no desktop process started by this process or the listener";
+    ASSERT_TRUE(listener.End(10000));
+    // This process still uses the desktop, so its process has no reason to go.
+    EXPECT_EQ(WaitForSingleObject(desktop.get(), 3000), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the desktop's process ended with the listener";
+}
+
+// Under Wine the first program to need a desktop starts the desktop's own
+// process as its child; a runner's child must not take it into its job, or
+// ending the child would end the desktop under every program on it.
+TEST(ChildProcess, FirstOnItsDesktop_TheDesktopOutlivesIt) {
+    // A desktop of this test, which no program has used yet. Wine shows it
+    // as a window of its own on the screen while it is in use, so this test
+    // program holds the lock of the tests that read the screen.
+    std::wstring desktopName = L"NollardChildTest" + std::to_wstring(GetCurrentProcessId());
+    const HDESK desktop =
+        CreateDesktopW(desktopName.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    ASSERT_NE(desktop, nullptr) << GetLastError();
+
+    std::wstring line = L"\"" + nollard::testing::ProgramPath(SELF_EXE_PATH) +
+                        L"\" --gtest_also_run_disabled_tests "
+                        L"--gtest_filter=ChildProcess.DISABLED_FirstOnAFreshDesktopStartsAListener";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.lpDesktop = &desktopName[0];
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info))
+        << GetLastError();
+    const OwnedHandle helper(info.hProcess, &CloseHandle);
+    CloseHandle(info.hThread);
+    const bool ended = WaitForSingleObject(helper.get(), 120000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(helper.get(), 1);
+    }
+    DWORD code = 99;
+    GetExitCodeProcess(helper.get(), &code);
+    EXPECT_TRUE(ended) << "the helper did not end within 120 s";
+    EXPECT_EQ(code, 0u) << "the helper failed: its output is above";
+    CloseDesktop(desktop);
 }
 
 }  // namespace

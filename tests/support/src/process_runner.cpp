@@ -38,6 +38,13 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
     for (const std::wstring& arg : args) {
         command_line_ += L" \"" + arg + L"\"";
     }
+    // Under Wine the desktop's own process (explorer) is started by the first
+    // process that needs the desktop, as that process's child: started by a
+    // child of ours it would be in the job, and the job's end would take the
+    // desktop from under every program on it (Wine ends them with an X error).
+    // So this process takes its desktop first, which starts that process from
+    // here when it is not running and keeps the desktop open while we run.
+    GetDesktopWindow();
     job_ = CreateJobObjectW(nullptr, nullptr);
     if (job_ == nullptr) {
         start_failure_ = failure_of("CreateJobObjectW", GetLastError());

@@ -15,7 +15,9 @@ std::wstring ProgramPath(const char* build_path);
 // process it starts, and theirs, belong to a job that ends them all when it
 // is closed: with the object, or with this process however it ends (a crash,
 // or a test run killed at its time limit), so that nothing a test started
-// goes on to disturb the tests after it.
+// goes on to disturb the tests after it. This process takes its desktop
+// before the child starts: under Wine the first process to need a desktop
+// starts the desktop's own process, which must not be in the job.
 class ChildProcess {
 public:
     ChildProcess(const std::wstring& program, const std::vector<std::wstring>& args);
